@@ -1,0 +1,33 @@
+#pragma once
+// One poll of the relay: fetch both pages, decide per channel whether the
+// message is new, log it, announce it, and keep the last answers on disk.
+
+#include "relay/relay_address.h"
+#include "relay/relay_ports.h"
+#include "text/date_text.h"
+
+namespace liaison {
+
+// The four message texts of the two channels. At most one poll may work on
+// them at a time (the scheduler sees to it).
+struct ChannelState {
+    GbkText lastOperatorText;
+    GbkText shownOperatorText;
+    GbkText lastCustomerText;
+    GbkText shownCustomerText;
+};
+
+struct PollContext {
+    const RelayAddress& relay;
+    ChannelState& state;
+    ChatView& view;
+    SoundPlayer& sounds;
+    const Clock& clock;
+    // Milliseconds between showing the window and restoring it.
+    int restoreDelayMs = 1000;
+};
+
+// Returns true when it appended at least one entry to the chat log.
+bool pollRelayOnce(PollContext& context);
+
+} // namespace liaison

@@ -1,0 +1,15 @@
+#pragma once
+// Sending the typed text or its translation to the relay.
+
+#include "relay/relay_address.h"
+#include "relay/relay_ports.h"
+
+namespace liaison {
+
+enum class SendOutcome { Sent, NothingToSend, NotSent };
+
+// Sends as the radios choose. The input box is cleared only when the
+// request reached the relay (a response arrived, whatever its status).
+SendOutcome sendReply(ReplyForm& form, const RelayAddress& relay);
+
+} // namespace liaison

@@ -1,0 +1,16 @@
+#pragma once
+// "setting.ini": lines ":::" key "---->>" value CR LF, in GBK.
+
+#include "storage/settings_form.h"
+
+namespace liaison {
+
+GbkText readSetting(const GbkText& file, const GbkText& key);
+// Replaces the value of the key's first line in place, or appends a line
+// (after a CR LF if the file does not end with one). Atomic write.
+void writeSetting(const GbkText& file, const GbkText& key, const GbkText& value);
+
+void restoreSettings(SettingsForm& form);
+void saveSettings(SettingsForm& form);
+
+} // namespace liaison

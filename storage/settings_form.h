@@ -1,0 +1,20 @@
+#pragma once
+// The controls whose state the settings file keeps (UI thread). Setting one
+// radio changes only that radio.
+
+#include "text/gbk_text.h"
+
+namespace liaison {
+
+class SettingsForm {
+public:
+    virtual ~SettingsForm() = default;
+    virtual bool sendOriginalSelected() = 0;
+    virtual bool sendTranslationSelected() = 0;
+    virtual void setSendOriginalSelected(bool selected) = 0;
+    virtual void setSendTranslationSelected(bool selected) = 0;
+    virtual GbkText accountText() = 0;
+    virtual void setAccountText(const GbkText& text) = 0;
+};
+
+} // namespace liaison

@@ -1,0 +1,62 @@
+#pragma once
+// The one text value of the program (GBK bytes, never a 0x00), raw byte
+// buffers, and the small set of byte-exact text operations built on them.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace liaison {
+
+// Bytes of any value: HTTP bodies and file contents.
+using ByteBuffer = std::string;
+
+// A string of code page 936 bytes. Construction from bytes ends the text
+// before the first 0x00, so a GbkText never holds one. Its length is bytes.
+class GbkText {
+public:
+    GbkText() = default;
+    explicit GbkText(std::string_view bytes);
+    explicit GbkText(std::string&& bytes);
+
+    const std::string& bytes() const { return m_bytes; }
+    std::string_view view() const { return m_bytes; }
+    std::size_t size() const { return m_bytes.size(); }
+    bool empty() const { return m_bytes.empty(); }
+
+    GbkText& operator+=(const GbkText& other);
+    friend GbkText operator+(GbkText a, const GbkText& b) { return a += b; }
+    friend bool operator==(const GbkText&, const GbkText&) = default;
+
+private:
+    std::string m_bytes;
+};
+
+using TextList = std::vector<GbkText>;
+
+// A text from ASCII-or-UTF-8 source text, converted to GBK ("聊天记录"_gbk).
+// Source files are UTF-8, so Chinese literals must go through this.
+GbkText gbk(std::string_view utf8);
+inline namespace literals {
+inline GbkText operator""_gbk(const char* s, std::size_t n) { return gbk(std::string_view(s, n)); }
+}
+
+std::size_t textLength(const GbkText& text);
+GbkText joinTexts(std::initializer_list<GbkText> parts);
+bool textEquals(const GbkText& a, const GbkText& b);
+// Cuts at every delimiter; never matches on the second byte of a two-byte
+// character; no empty last element.
+TextList splitText(const GbkText& text, const GbkText& delimiter);
+// Replaces every non-overlapping occurrence, left to right, GBK-aware.
+GbkText replaceText(const GbkText& text, const GbkText& search, const GbkText& replacement = GbkText());
+// The last n bytes (byte count, not characters).
+GbkText rightBytes(const GbkText& text, long long n);
+ByteBuffer textToBytes(const GbkText& text);
+GbkText bytesToText(const ByteBuffer& buffer);
+// "真" / "假" as GBK.
+GbkText boolToText(bool value);
+// Base 16, capital letters, no leading zeros.
+GbkText hexOfByte(std::uint8_t value);
+
+} // namespace liaison

@@ -1,0 +1,52 @@
+# Shared by tools/run.sh and tools/test.sh: packages, configure and build.
+# Source it; it expects to run from anywhere inside the checkout.
+
+LIAISON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+LIAISON_PACKAGES=(
+  build-essential cmake ninja-build pkg-config git
+  qt6-base-dev qt6-multimedia-dev libcurl4-openssl-dev libicu-dev libboost-regex-dev
+  libjpeg62-turbo-dev libx11-dev libxcb1-dev nlohmann-json3-dev libcpp-httplib-dev libmpg123-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth xdotool x11-utils fonts-noto-cjk imagemagick pulseaudio
+  clang libclang-rt-14-dev
+)
+
+# Installs whatever is missing; a warm machine skips apt entirely.
+liaison_install_packages() {
+  local missing=()
+  for p in "${LIAISON_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    echo "liaison: all packages present"
+    return 0
+  fi
+  echo "liaison: installing ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# liaison_build <build dir> [extra cmake args...]
+liaison_build() {
+  local dir=$1; shift
+  cmake -S "$LIAISON_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
+# Starts a private Xvfb on a free display number and exports DISPLAY.
+# The server ends with the calling shell.
+liaison_start_xvfb() {
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  LIAISON_XVFB_PID=$!
+  for _ in $(seq 1 50); do
+    [ -e "/tmp/.X11-unix/X$n" ] && break
+    sleep 0.1
+  done
+  export DISPLAY=":$n"
+  trap 'kill $LIAISON_XVFB_PID 2>/dev/null' EXIT
+}

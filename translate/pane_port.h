@@ -1,0 +1,19 @@
+#pragma once
+// The four translation panes and the input line, as the pane handlers see
+// them (UI thread). Writing a pane fires its text-changed handling inside
+// the write, synchronously, exactly once.
+
+#include "text/gbk_text.h"
+
+namespace liaison {
+
+enum class Pane { CustomerOriginal, CustomerTranslation, Input, MyTranslation, BackTranslation };
+
+class PaneAccess {
+public:
+    virtual ~PaneAccess() = default;
+    virtual GbkText paneText(Pane pane) = 0;
+    virtual void setPaneText(Pane pane, const GbkText& text) = 0;
+};
+
+} // namespace liaison
