@@ -3,6 +3,7 @@
 // buffers, and the small set of byte-exact text operations built on them.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,11 @@ public:
     GbkText() = default;
     explicit GbkText(std::string_view bytes);
     explicit GbkText(std::string&& bytes);
+    // For ASCII literals such as GbkText("/"); a null pointer is the empty text.
+    explicit GbkText(const char* bytes)
+        : GbkText(std::string_view(bytes ? bytes : ""))
+    {
+    }
 
     const std::string& bytes() const { return m_bytes; }
     std::string_view view() const { return m_bytes; }

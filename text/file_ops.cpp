@@ -1,0 +1,266 @@
+#include "text/file_ops.h"
+
+#include "text/codepage.h"
+#include "text/platform/file_attributes.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace liaison {
+
+namespace {
+
+const GbkText kSlash("/");
+const GbkText kBackslash("\\");
+
+class Fd {
+public:
+    explicit Fd(int fd)
+        : m_fd(fd)
+    {
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    // Closes now and reports whether the close succeeded (it can report a
+    // deferred write error).
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Splits a native path into its directory ("." when it has none) and its
+// last component.
+std::pair<std::string, std::string> splitNative(const std::string& native)
+{
+    const std::size_t slash = native.rfind('/');
+    if (slash == std::string::npos)
+        return {".", native};
+    return {slash == 0 ? "/" : native.substr(0, slash), native.substr(slash + 1)};
+}
+
+// Opens a new, unique temporary file beside the target. Its name starts with
+// "." so directory listings leave it out while it exists.
+int openTempBeside(const std::string& dir, const std::string& name, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    // Keep the temporary name within NAME_MAX however long the target's is.
+    const std::string stem = name.substr(0, 200);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const unsigned n = counter.fetch_add(1);
+        tempPath = dir + "/." + stem + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+// Position of the last "/" that is a character of its own, not the second
+// byte of a two-byte character; npos when there is none.
+std::size_t lastSeparator(std::string_view path)
+{
+    std::size_t last = std::string_view::npos;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (static_cast<unsigned char>(path[i]) >= 0x80)
+            ++i;
+        else if (path[i] == '/')
+            last = i;
+    }
+    return last;
+}
+
+} // namespace
+
+std::string nativePath(const GbkText& path)
+{
+    return gbkToUtf8(replaceText(path, kBackslash, kSlash));
+}
+
+ByteBuffer readWholeFile(const GbkText& path)
+{
+    if (path.empty())
+        return ByteBuffer();
+    Fd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return ByteBuffer();
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return ByteBuffer();
+    ByteBuffer out(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (got == 0)
+                return ByteBuffer();
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+GbkText readTextFile(const GbkText& path)
+{
+    return bytesToText(readWholeFile(path));
+}
+
+bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
+{
+    if (path.empty())
+        return false;
+    std::string target = nativePath(path);
+    struct stat old {};
+    bool existed = false;
+    if (::lstat(target.c_str(), &old) == 0) {
+        if (S_ISLNK(old.st_mode)) {
+            // Replace the file the link points to, not the link itself.
+            char* resolved = ::realpath(target.c_str(), nullptr);
+            if (resolved) {
+                target = resolved;
+                std::free(resolved);
+                existed = ::stat(target.c_str(), &old) == 0;
+            }
+        } else {
+            existed = true;
+        }
+        // A file we may not write stays as it is, as a refused open would.
+        if (existed && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+            return false;
+    }
+
+    const auto [dir, name] = splitNative(target);
+    std::string tempPath;
+    Fd fd(openTempBeside(dir, name, tempPath));
+    if (fd.get() < 0)
+        return false;
+    bool ok = writeAll(fd.get(), data.data(), data.size());
+    if (ok && existed) {
+        // Keep the replaced file's permissions and, where we may, its owner.
+        ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
+            (void)!::fchown(fd.get(), old.st_uid, old.st_gid);
+    }
+    ok = ok && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
+    ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        return false;
+    }
+    // Make the rename itself durable; the new contents are already in place.
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.get() >= 0)
+        ::fsync(dirFd.get());
+    return true;
+}
+
+void writeFileWithDirs(const GbkText& path, const ByteBuffer& data)
+{
+    // "\" and "/" both separate; replacing one by the other keeps every
+    // byte's position, so the last separator is found in the normalised copy.
+    const GbkText normalised = replaceText(path, kBackslash, kSlash);
+    const std::size_t last = lastSeparator(normalised.view());
+    if (last != std::string_view::npos) {
+        const GbkText dirPart(normalised.view().substr(0, last + 1));
+        GbkText prefix;
+        bool firstComponent = true;
+        for (const GbkText& component : splitText(dirPart, kSlash)) {
+            prefix = firstComponent ? component : prefix + kSlash + component;
+            firstComponent = false;
+            createDirectory(prefix);
+        }
+    }
+    writeWholeFile(path, data);
+}
+
+bool createDirectory(const GbkText& path)
+{
+    if (path.empty())
+        return false;
+    return ::mkdir(nativePath(path).c_str(), 0777) == 0;
+}
+
+bool fileExists(const GbkText& path)
+{
+    if (path.empty())
+        return false;
+    const std::string native = nativePath(path);
+    const auto [dir, name] = splitNative(native);
+    if (name.find_first_of("*?") == std::string::npos) {
+        struct stat st {};
+        return ::lstat(native.c_str(), &st) == 0;
+    }
+    // Only "*" and "?" are wildcards; "[" and "\" match themselves.
+    std::string pattern;
+    for (const char c : name) {
+        if (c == '[' || c == '\\')
+            pattern += '\\';
+        pattern += c;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (!d)
+        return false;
+    bool found = false;
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        if (::fnmatch(pattern.c_str(), entry->d_name, 0) == 0) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(d);
+    return found;
+}
+
+bool setFileAttributes(const GbkText& path, unsigned bits)
+{
+    if (path.empty())
+        return false;
+    return platform::applyFileAttributes(nativePath(path), bits & 0x27u);
+}
+
+} // namespace liaison
