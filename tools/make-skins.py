@@ -121,6 +121,11 @@ QLineEdit, QPlainTextEdit, QTextEdit, QListView {{ border: 1px solid {border}; b
 QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QListView:focus {{ border: 1px solid {accent}; }}
 QListView::item:selected {{ background: {highlight}; color: #000000; }}
 QLabel, QRadioButton {{ background: transparent; }}
+QRadioButton {{ spacing: 4px; }}
+QRadioButton::indicator {{ width: 10px; height: 10px; border: 1px solid {accent_dark}; border-radius: 6px; background: #ffffff; }}
+QRadioButton::indicator:checked {{ background: qradialgradient(cx:0.5, cy:0.5, radius:0.5, fx:0.5, fy:0.5,
+  stop:0 {accent_dark}, stop:0.5 {accent_dark}, stop:0.62 #ffffff, stop:1 #ffffff); }}
+QRadioButton::indicator:hover {{ border: 1px solid {accent}; }}
 QScrollBar:vertical {{ background: transparent; width: 12px; margin: 0px; }}
 QScrollBar::handle:vertical {{ background: {scroll}; min-height: 24px; border-radius: 4px; margin: 2px; }}
 QScrollBar::handle:vertical:hover {{ background: {accent_light}; }}
