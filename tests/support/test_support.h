@@ -1,0 +1,17 @@
+#pragma once
+// Everything the test support library offers, in one include:
+//
+//   support/temp_program_dir.h  TempProgramDir, TempProgramDirTest
+//       a fresh directory that is the current directory while a test runs
+//   support/loopback_server.h   LoopbackServer
+//       cpp-httplib on 127.0.0.1, handlers by path, every request recorded
+//   support/raw_http_server.h   RawHttpServer
+//       a socket server that records the exact request bytes and answers
+//       with exact response bytes, or never answers
+//   support/fake_clock.h        FakeClock, ScopedCurrentClock
+//       a settable Clock, and installing it as the current clock
+
+#include "support/fake_clock.h"
+#include "support/loopback_server.h"
+#include "support/raw_http_server.h"
+#include "support/temp_program_dir.h"
