@@ -1,0 +1,96 @@
+#include "relay/relay_poll.h"
+
+#include "net/http_get.h"
+#include "text/codepage.h"
+#include "text/file_ops.h"
+
+#include <chrono>
+#include <thread>
+
+namespace liaison {
+
+namespace {
+
+// A message is only accepted below this many GBK bytes.
+constexpr std::size_t kMessageLimit = 200;
+
+const GbkText& relayMarker()
+{
+    static const GbkText marker("[tobrin]");
+    return marker;
+}
+
+struct Channel {
+    GbkText answerFile;
+    GbkText prefix;
+    GbkText& lastText;
+    GbkText& shownText;
+};
+
+GbkText chatEntry(const GbkText& prefix, const GbkText& message, const Clock& clock)
+{
+    return joinTexts({prefix, nowText(clock), GbkText("\r\n"), message, GbkText("\r\n\r\n")});
+}
+
+// The channel steps. True when the message is new and goes to the log; it
+// is then the channel's shown text.
+bool acceptMessage(const Channel& channel, const GbkText& answer)
+{
+    // The marker search must be GBK-aware like the removal: "[" can be the
+    // second byte of a character, and such bytes are no marker.
+    GbkText message = replaceText(answer, relayMarker());
+    if (message.size() == answer.size())
+        return false;
+    if (textEquals(answer, readTextFile(channel.answerFile)))
+        return false;
+    channel.lastText = std::move(message);
+    const std::size_t length = textLength(channel.lastText);
+    if (length == 0 || length >= kMessageLimit)
+        return false;
+    const bool isNew = !textEquals(channel.lastText, channel.shownText);
+    channel.shownText = channel.lastText;
+    return isNew;
+}
+
+} // namespace
+
+bool pollRelayOnce(PollContext& context)
+{
+    // One read of the address serves both fetches, so a lookup in between
+    // cannot pair the operator page of one account with another's customer.
+    const GbkText base = context.relay.get();
+    const GbkText operatorAnswer = utf8ToGbk(httpGet(base + GbkText("api.asp")));
+    const GbkText customerAnswer = utf8ToGbk(httpGet(base + GbkText("api2.asp")));
+
+    ChannelState& state = context.state;
+    const Channel operatorChannel{GbkText("me.txt"), "我： "_gbk, state.lastOperatorText,
+                                  state.shownOperatorText};
+    const Channel customerChannel{GbkText("you.txt"), "客： "_gbk, state.lastCustomerText,
+                                  state.shownCustomerText};
+    bool logged = false;
+
+    if (acceptMessage(operatorChannel, operatorAnswer)) {
+        const GbkText& message = state.shownOperatorText;
+        context.view.appendChatLog(chatEntry(operatorChannel.prefix, message, context.clock));
+        context.sounds.play(GbkText("chat2.mp3"));
+        logged = true;
+    }
+
+    if (acceptMessage(customerChannel, customerAnswer)) {
+        const GbkText message = state.shownCustomerText;
+        context.view.appendChatLog(chatEntry(customerChannel.prefix, message, context.clock));
+        context.view.setCustomerOriginal(message);
+        context.sounds.play(GbkText("chat.mp3"));
+        context.view.makeWindowVisible();
+        if (context.restoreDelayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(context.restoreDelayMs));
+        context.view.showWindowNormal();
+        logged = true;
+    }
+
+    writeWholeFile(operatorChannel.answerFile, textToBytes(operatorAnswer));
+    writeWholeFile(customerChannel.answerFile, textToBytes(customerAnswer));
+    return logged;
+}
+
+} // namespace liaison

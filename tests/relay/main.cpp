@@ -1,0 +1,11 @@
+#include "relay_test_fixture.h"
+
+#include "net/http_get.h"
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    liaison::httpGlobalInit();
+    ::testing::AddGlobalTestEnvironment(new liaison::test::SimulatorEnvironment);
+    return RUN_ALL_TESTS();
+}

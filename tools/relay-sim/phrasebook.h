@@ -1,0 +1,17 @@
+#pragma once
+// The offline demo translator: a small phrasebook of customer-service
+// phrases in both directions; anything else comes back marked untranslated.
+
+#include <string>
+
+namespace relaysim {
+
+// UTF-8 in, UTF-8 out. sourceLanguage is the service's "sl" value
+// ("en" or "zh-CN"); the phrase is matched ignoring case, surrounding
+// spaces and a final full stop, question or exclamation mark.
+std::string translatePhrase(const std::string& text, const std::string& sourceLanguage);
+
+// The service's answer shape: [[["translated","original",null,null,1]],null,"sl"].
+std::string translationAnswer(const std::string& text, const std::string& sourceLanguage);
+
+} // namespace relaysim

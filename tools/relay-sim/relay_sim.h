@@ -1,0 +1,78 @@
+#pragma once
+// A local stand-in for the chat relay, the profile server and the
+// translation service, on 127.0.0.1. Tests run it in-process; the
+// relay-sim program wraps it for people.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace relaysim {
+
+enum class FaultKind {
+    None,        // answer normally
+    Hang,        // never answer (until reset or stop)
+    Status,      // answer the given status with a small error page
+    Garbage,     // binary bytes, NULs included
+    InvalidUtf8, // a marked answer with malformed UTF-8 in it
+    Huge,        // a marked answer of the given number of megabytes
+    NoMarker,    // a relay page's message without the relay marker
+    Body,        // exactly the given body, status 200
+};
+
+struct Fault {
+    FaultKind kind = FaultKind::None;
+    int status = 500;
+    std::size_t megabytes = 1;
+    std::string body;
+};
+
+struct RecordedRequest {
+    std::string method;
+    std::string target; // raw, as it came on the request line
+    long long ms = 0;   // arrival, milliseconds since the simulator started
+};
+
+// One line of an account's conversation, for the customer page.
+struct ChatLine {
+    bool fromCustomer = false;
+    std::string text; // UTF-8
+};
+
+class RelaySimulator {
+public:
+    RelaySimulator();
+    ~RelaySimulator();
+    RelaySimulator(const RelaySimulator&) = delete;
+    RelaySimulator& operator=(const RelaySimulator&) = delete;
+
+    // Listens on 127.0.0.1:port (0 picks a free port) on threads of its
+    // own. False when the port cannot be bound.
+    bool start(int port = 0);
+    // Releases hanging requests and stops serving; safe to call twice.
+    void stop();
+    int port() const;
+    // "http://127.0.0.1:<port>/"
+    std::string baseUrl() const;
+
+    // The raw body a relay page ("api.asp" or "api2.asp") answers.
+    void setAnswer(const std::string& account, const std::string& page, const std::string& body);
+    std::string answer(const std::string& account, const std::string& page) const;
+    // A message typed on the customer page: "[tobrin]" + text on "api2.asp".
+    void customerSays(const std::string& account, const std::string& text);
+    std::vector<ChatLine> conversation(const std::string& account) const;
+
+    // Faults by decoded path ("/relay/abc/api2.asp", "/user/abc.txt").
+    void setFault(const std::string& path, Fault fault);
+    // Every request but the control ones, in order of arrival.
+    std::vector<RecordedRequest> requests() const;
+    // Forgets answers, conversations, faults and requests; ends hangs.
+    void reset();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace relaysim
