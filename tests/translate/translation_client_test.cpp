@@ -1,0 +1,152 @@
+// The translation client against a loopback server: the exact request it
+// sends, and what it makes of the answers it may get back.
+
+#include "support/test_support.h"
+#include "text/codepage.h"
+#include "translate/translation_client.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+using namespace liaison;
+using liaison::test::RawHttpServer;
+
+namespace {
+
+constexpr const char* kEnglishToChinese = "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
+constexpr const char* kChineseToEnglish = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
+
+// The request line's target, between "GET " and " HTTP/".
+std::string requestTarget(const std::string& head)
+{
+    const auto start = head.find(' ');
+    const auto end = head.find(" HTTP/");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return "<malformed: " + head + ">";
+    return head.substr(start + 1, end - start - 1);
+}
+
+// A port on 127.0.0.1 that nobody listens on.
+int closedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class TranslationClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { setTranslationHost("127.0.0.1:" + std::to_string(server.port())); }
+    // Never back to the default: no test may reach the public service.
+    void TearDown() override { setTranslationHost("127.0.0.1:" + std::to_string(closedPort())); }
+
+    RawHttpServer server{RawHttpServer::answer(200, R"([[["ok","ok",null,null,1]],null,"en"])")};
+};
+
+struct RequestCase {
+    const char* name;
+    const char* text; // UTF-8 source, sent as GBK
+    TranslationDirection direction;
+    std::string expectedTarget;
+};
+
+class TranslationRequestTest : public TranslationClientTest, public ::testing::WithParamInterface<RequestCase> {};
+
+TEST_P(TranslationRequestTest, SendsTheTextPercentEncodedAsUtf8)
+{
+    const RequestCase& c = GetParam();
+    EXPECT_EQ(translateText(gbk(c.text), c.direction), "ok"_gbk);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(requestTarget(server.requests()[0]), c.expectedTarget);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TranslationRequestTest,
+    ::testing::Values(
+        RequestCase{"Ampersand", "a&b", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%61%26%62"},
+        RequestCase{"Hash", "#", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%23"},
+        RequestCase{"Percent", "%", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%25"},
+        RequestCase{"PlusAndSpace", "a+ b", TranslationDirection::EnglishToChinese,
+                    std::string(kEnglishToChinese) + "%61%2B%20%62"},
+        RequestCase{"LineEnd", "a\r\nb", TranslationDirection::EnglishToChinese,
+                    std::string(kEnglishToChinese) + "%61%0D%0A%62"},
+        RequestCase{"Chinese", "你好", TranslationDirection::ChineseToEnglish,
+                    std::string(kChineseToEnglish) + "%E4%BD%A0%E5%A5%BD"},
+        RequestCase{"Empty", "", TranslationDirection::ChineseToEnglish, std::string(kChineseToEnglish)},
+        RequestCase{"EmptyOtherWay", "", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranslationUrlTest, DefaultsToThePublicHostAndPlainHttp)
+{
+    setTranslationHost("");
+    EXPECT_EQ(translationHost(), "translate.googleapis.com");
+    EXPECT_EQ(translationUrl("hi"_gbk, TranslationDirection::EnglishToChinese),
+              GbkText(std::string("http://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
+    setTranslationHost("127.0.0.1:" + std::to_string(closedPort()));
+}
+
+struct AnswerCase {
+    const char* name;
+    int status;
+    std::string body;     // the service's answer, UTF-8
+    const char* expected; // the translation, UTF-8 (compared as GBK)
+};
+
+class TranslationAnswerTest : public TranslationClientTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(TranslationAnswerTest, TakesTheSentencesOfTheAnswer)
+{
+    const AnswerCase& c = GetParam();
+    server.setResponder(RawHttpServer::answer(c.status, c.body));
+    EXPECT_EQ(translateText("x"_gbk, TranslationDirection::EnglishToChinese), gbk(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TranslationAnswerTest,
+    ::testing::Values(
+        AnswerCase{"OneSegment", 200, R"([[["你好","hello",null,null,10]],null,"en"])", "你好"},
+        // Segments carry their own spacing: nothing is put between them.
+        AnswerCase{"SeveralSegmentsInOrder", 200,
+                   R"([[["Hello. ","你好。",null,null,1],["How are you?","你好吗？",null,null,1]],null,"zh-CN"])",
+                   "Hello. How are you?"},
+        AnswerCase{"EscapedQuotationMark", 200, R"([[["He said \"hi\" to me","x"]]])", "He said \"hi\" to me"},
+        AnswerCase{"UnicodeEscapes", 200, R"([[["a \u003d b \u4f60","x"]]])", "a = b 你"},
+        AnswerCase{"LineEndEscape", 200, R"([[["a\r\nb","x"]]])", "a\r\nb"},
+        // Real answers carry more arrays after the sentences.
+        AnswerCase{"TrailingDetectedLanguage", 200,
+                   R"([[["Hi","你好",null,null,1]],null,"zh-CN",null,null,null,1.0,[],[["zh-CN"],null,[1.0],["zh-CN"]]])",
+                   "Hi"},
+        AnswerCase{"NullAndTransliterationSkipped", 200, R"([[["Hi","你好"],[null,null,"Nǐ hǎo"],[7,"x"],"y",[]]])",
+                   "Hi"},
+        AnswerCase{"EmptySentenceList", 200, R"([[],null,"en"])", ""},
+        AnswerCase{"HtmlPage", 200, R"(<html><body>[["not a translation"]]</body></html>)", ""},
+        AnswerCase{"EmptyBody", 200, "", ""},
+        AnswerCase{"TruncatedJson", 200, R"([[["Hello","你好"],["Wor)", ""},
+        AnswerCase{"WrongShapeObject", 200, R"({"sentences":[{"trans":"Hi"}]})", ""},
+        AnswerCase{"WrongShapeFlat", 200, R"(["Hi","你好"])", ""},
+        AnswerCase{"ServerError", 500, R"([[["Hi","你好"]]])", ""},
+        AnswerCase{"CharacterGbkLacks", 200, R"([[["a\u0e01b","x"]]])", "a?b"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TranslationFailureTest, RefusedConnectionGivesTheEmptyText)
+{
+    setTranslationHost("127.0.0.1:" + std::to_string(closedPort()));
+    EXPECT_EQ(translateText("hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
+}
+
+TEST(ExtractSegmentsTest, KeepsSegmentsApartAndInOrder)
+{
+    const TextList segments = extractSegments(R"([[["A ","x"],["","y"],["B","z"]],[["ignored"]]])");
+    EXPECT_EQ(segments, (TextList{"A "_gbk, GbkText(), "B"_gbk}));
+}
+
+} // namespace
