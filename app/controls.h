@@ -1,0 +1,61 @@
+#pragma once
+// Every control of the main window by its role name. The window owns them
+// for the whole run; nothing here is created or destroyed in between.
+
+class QFrame;
+class QPushButton;
+
+namespace liaison {
+
+class EditBox;
+class FileListBox;
+class Label;
+class PeriodTimer;
+class RadioButton;
+class TabControl;
+
+struct Controls {
+    Label* backgroundPicture = nullptr;
+    Label* hideButton = nullptr;
+    TabControl* tabs = nullptr;
+
+    // Page 0 "在线客服"
+    EditBox* chatLogBox = nullptr;
+    QFrame* translationPanel = nullptr;
+    EditBox* inputBox = nullptr;
+    QPushButton* sendButton = nullptr;
+    PeriodTimer* pollTimer = nullptr;
+    PeriodTimer* enableTimer = nullptr;
+    Label* customerOriginalLabel = nullptr;
+    EditBox* customerOriginalBox = nullptr;
+    Label* customerTranslationLabel = nullptr;
+    EditBox* customerTranslationBox = nullptr;
+    Label* myTranslationLabel = nullptr;
+    EditBox* myTranslationBox = nullptr;
+    Label* backTranslationLabel = nullptr;
+    EditBox* backTranslationBox = nullptr;
+    Label* enterSendLabel = nullptr;
+    RadioButton* sendOriginalRadio = nullptr;
+    RadioButton* sendTranslationRadio = nullptr;
+
+    // Page 1 "历史记录"
+    EditBox* historyViewBox = nullptr;
+    FileListBox* historyFileList = nullptr;
+    QPushButton* openFolderButton = nullptr;
+
+    // Page 2 "我的账户"
+    Label* accountLabel = nullptr;
+    EditBox* accountBox = nullptr;
+    QPushButton* lookupButton = nullptr;
+    Label* webLinkLabel = nullptr;
+    EditBox* webLinkBox = nullptr;
+    QPushButton* openWebButton = nullptr;
+    Label* ieWarningLabel = nullptr;
+    Label* accountNoteLabel = nullptr;
+    EditBox* accountNoteBox = nullptr;
+    Label* lineStatusLabel = nullptr;
+    EditBox* lineStatusBox = nullptr;
+    Label* supportLink = nullptr;
+};
+
+} // namespace liaison

@@ -1,0 +1,54 @@
+#pragma once
+// An edit box as the program's code sees it: text in and out as GbkText,
+// one textChanged per write (equal text included) and per user change,
+// append at the end, and a key-pressed event that comes before the box
+// handles the key. Wraps a QLineEdit or a QPlainTextEdit; never rich text.
+
+#include "text/gbk_text.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace liaison {
+
+struct EditBoxStyle {
+    bool multiLine = false;
+    bool verticalScrollBar = false; // multi-line only
+    bool readOnly = false;
+    bool thinBorder = false;        // one-pixel line instead of a sunken edge
+};
+
+class EditBox : public QWidget {
+    Q_OBJECT
+public:
+    EditBox(const EditBoxStyle& style, QWidget* parent);
+
+    GbkText text() const;
+    // Replaces the whole text; textChanged fires once before this returns.
+    void setText(const GbkText& text);
+    // Adds the text at the end, no line break added, and scrolls to it.
+    void append(const GbkText& text);
+
+    // The Qt widget that takes the keyboard (for tests and focus).
+    QWidget* editor() const;
+
+signals:
+    void textChanged();
+    // Every key that goes down, repeats included, before the box sees it.
+    void keyPressed(int virtualKey);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onNativeChange();
+
+    QLineEdit* m_line = nullptr;
+    QPlainTextEdit* m_multi = nullptr;
+    bool m_writing = false;
+};
+
+} // namespace liaison

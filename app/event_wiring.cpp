@@ -1,0 +1,46 @@
+#include "app/event_wiring.h"
+
+#include "app/edit_box.h"
+#include "app/file_list_box.h"
+#include "app/label.h"
+#include "app/main_window.h"
+#include "app/period_timer.h"
+#include "app/program.h"
+
+#include <QPushButton>
+
+namespace liaison {
+
+void wireEvents(MainWindow& window, Program& program)
+{
+    const Controls& c = window.controls();
+    Program* p = &program;
+
+    // Visibility
+    QObject::connect(c.hideButton, &Label::pressed, p, &Program::hideToBackground);
+    QObject::connect(c.enterSendLabel, &Label::feedback, p, &Program::toggleVisibility);
+
+    // Translation panes
+    QObject::connect(c.inputBox, &EditBox::textChanged, p, &Program::onInputChanged);
+    QObject::connect(c.customerOriginalBox, &EditBox::textChanged, p, &Program::onCustomerOriginalChanged);
+    QObject::connect(c.myTranslationBox, &EditBox::textChanged, p, &Program::onMyTranslationChanged);
+
+    // Sending
+    QObject::connect(c.inputBox, &EditBox::keyPressed, p, &Program::onInputKeyPressed);
+    QObject::connect(c.sendButton, &QPushButton::clicked, p, &Program::sendReply);
+
+    // Polling
+    QObject::connect(c.pollTimer, &PeriodTimer::tick, p, &Program::onPollTick);
+    QObject::connect(c.enableTimer, &PeriodTimer::tick, p, &Program::onEnableTick);
+
+    // Account page
+    QObject::connect(c.lookupButton, &QPushButton::clicked, p, &Program::lookUpAccount);
+    QObject::connect(c.openWebButton, &QPushButton::clicked, p, &Program::openWebLink);
+    QObject::connect(c.supportLink, &Label::pressed, p, &Program::openMakerPage);
+
+    // History page
+    QObject::connect(c.historyFileList, &FileListBox::selectionChanged, p, &Program::showHistoryFile);
+    QObject::connect(c.openFolderButton, &QPushButton::clicked, p, &Program::openChatLogFolder);
+}
+
+} // namespace liaison

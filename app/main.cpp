@@ -1,0 +1,24 @@
+// Liaison: start-up and the event loop. The program takes no command line.
+
+#include "app/program.h"
+#include "app/program_directory.h"
+#include "net/http_get.h"
+
+#include <QApplication>
+
+int main(int, char** argv)
+{
+    liaison::enterProgramDirectory();
+    liaison::httpGlobalInit();
+
+    // Qt sees only the program's name, never the rest of the command line.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    liaison::Program program;
+    if (!program.start())
+        return -1; // fatal: nothing is saved
+    QObject::connect(&program, &liaison::Program::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
+}

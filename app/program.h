@@ -1,0 +1,95 @@
+#pragma once
+// The running program: the window, the state that lives as long as it,
+// the window-created and window-will-be-destroyed sequences, and the
+// handlers that the wiring table connects to the controls' events.
+
+#include "app/url_opener.h"
+#include "relay/relay_ports.h"
+#include "storage/endpoints.h"
+#include "text/date_text.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace liaison {
+
+class GlobalHotKey;
+class MainWindow;
+class PollScheduler;
+class UiBridge;
+class WindowPorts;
+struct PollWorld;
+
+// What tests replace; every empty member takes the real desktop's part.
+struct ProgramHooks {
+    const Clock* clock = nullptr;               // the system clock
+    MessageSink* messages = nullptr;            // the modal "信息：" box
+    UrlOpener openUrl;                          // QDesktopServices
+    std::function<void(const QString&)> fatal;  // an error box
+    SoundPlayer* sounds = nullptr;              // the MP3 player
+    bool hotKey = true;                         // false: F2 is not grabbed
+};
+
+class Program : public QObject {
+    Q_OBJECT
+public:
+    // Reads "endpoints.ini" in the current directory (the program's).
+    explicit Program(ProgramHooks hooks = {});
+    ~Program() override;
+
+    // windowCreated. False on the fatal condition (the skin engine cannot
+    // be loaded): the error is reported, the window never shown, and
+    // nothing will be saved.
+    bool start();
+
+    MainWindow& window() { return *m_window; }
+    const Endpoints& endpoints() const { return m_endpoints; }
+    // The hot key's identifier; 0 when F2 could not be grabbed.
+    int hotKeyId() const { return m_hotKeyId; }
+
+    // Handlers of the wiring table.
+    void hideToBackground();
+    void toggleVisibility(int hotKeyId, int unused);
+    void onInputKeyPressed(int virtualKey);
+    void sendReply();
+    void onInputChanged();
+    void onCustomerOriginalChanged();
+    void onMyTranslationChanged();
+    void onPollTick();
+    void onEnableTick();
+    void lookUpAccount();
+    void openWebLink();
+    void openMakerPage();
+    void openChatLogFolder();
+    void showHistoryFile();
+
+    // The shutdown sequence; runs once, whatever asked for it.
+    void windowWillBeDestroyed();
+
+signals:
+    // The shutdown sequence has run; the event loop may end.
+    void finished();
+
+private:
+    void stopWorkers();
+
+    ProgramHooks m_hooks;
+    const Clock& m_clock;
+    Endpoints m_endpoints;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<WindowPorts> m_ports;
+    std::unique_ptr<MessageSink> m_ownMessages;
+    std::unique_ptr<SoundPlayer> m_ownSounds;
+    std::unique_ptr<QObject> m_bridgeTarget;
+    std::shared_ptr<UiBridge> m_bridge;
+    std::shared_ptr<PollWorld> m_pollWorld;
+    std::unique_ptr<PollScheduler> m_scheduler;
+    std::unique_ptr<GlobalHotKey> m_hotKey;
+    int m_hotKeyId = 0;
+    bool m_shutDown = false;
+};
+
+} // namespace liaison

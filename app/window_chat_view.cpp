@@ -1,0 +1,53 @@
+#include "app/window_chat_view.h"
+
+#include "app/edit_box.h"
+#include "app/main_window.h"
+#include "app/visibility.h"
+#include "storage/chat_log.h"
+
+namespace liaison {
+
+WindowChatView::WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window)
+    : m_bridge(std::move(bridge))
+    , m_window(window)
+{
+}
+
+void WindowChatView::appendChatLog(const GbkText& entry)
+{
+    m_bridge->run([&] { m_window->controls().chatLogBox->append(entry); });
+}
+
+void WindowChatView::setCustomerOriginal(const GbkText& message)
+{
+    m_bridge->run([&] { m_window->controls().customerOriginalBox->setText(message); });
+}
+
+void WindowChatView::makeWindowVisible()
+{
+    m_bridge->run([&] { liaison::makeWindowVisible(m_window); });
+}
+
+void WindowChatView::showWindowNormal()
+{
+    m_bridge->run([&] { liaison::showWindowNormal(m_window); });
+}
+
+void WindowChatView::saveChatLog(const Clock& clock)
+{
+    m_bridge->run([&] { saveTodayLog(m_window->controls().chatLogBox->text(), clock); });
+}
+
+BridgedSoundPlayer::BridgedSoundPlayer(std::shared_ptr<UiBridge> bridge, SoundPlayer* player)
+    : m_bridge(std::move(bridge))
+    , m_player(player)
+{
+}
+
+void BridgedSoundPlayer::play(const GbkText& file)
+{
+    if (m_player)
+        m_bridge->run([&] { m_player->play(file); });
+}
+
+} // namespace liaison
