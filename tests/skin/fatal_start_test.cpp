@@ -27,8 +27,8 @@ QString runXdotool(const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// Presses Enter on the program's first visible window (its error box)
-// until the program ends; false when it never ended.
+// Presses Enter on the program's visible window (its error box) until the
+// program ends; false when it never ended.
 bool dismissUntilFinished(QProcess& program)
 {
     const QString pid = QString::number(program.processId());
@@ -40,11 +40,9 @@ bool dismissUntilFinished(QProcess& program)
         const QString ids = runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                         QStringLiteral("--pid"), pid});
         const QString id = ids.section(QLatin1Char('\n'), 0, 0);
-        if (!id.isEmpty()) {
-            runXdotool({QStringLiteral("windowfocus"), id});
+        // Sent to that window only: other tests may share the display.
+        if (!id.isEmpty())
             runXdotool({QStringLiteral("key"), QStringLiteral("--window"), id, QStringLiteral("Return")});
-            runXdotool({QStringLiteral("key"), QStringLiteral("Return")});
-        }
     }
     program.kill();
     program.waitForFinished(3000);
