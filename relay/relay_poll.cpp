@@ -52,6 +52,16 @@ bool acceptMessage(const Channel& channel, const GbkText& answer)
     return isNew;
 }
 
+// Leaves the file alone when it already holds the answer: the answer rarely
+// changes, and an atomic, flushed rewrite every three seconds is wasted disk
+// work that shows as most of a poll's cost.
+void keepAnswer(const GbkText& file, const GbkText& answer)
+{
+    if (readWholeFile(file) == answer.bytes() && (!answer.empty() || fileExists(file)))
+        return;
+    writeWholeFile(file, textToBytes(answer));
+}
+
 } // namespace
 
 bool pollRelayOnce(PollContext& context)
@@ -88,8 +98,8 @@ bool pollRelayOnce(PollContext& context)
         logged = true;
     }
 
-    writeWholeFile(operatorChannel.answerFile, textToBytes(operatorAnswer));
-    writeWholeFile(customerChannel.answerFile, textToBytes(customerAnswer));
+    keepAnswer(operatorChannel.answerFile, operatorAnswer);
+    keepAnswer(customerChannel.answerFile, customerAnswer);
     return logged;
 }
 

@@ -79,9 +79,9 @@ protected:
     }
     void profileAnswers(const std::string& account, std::string body)
     {
-        Fault fault{FaultKind::Body};
-        fault.body = std::move(body);
-        simulator().setFault("/user/" + account + ".txt", fault);
+        Fault answer = fault(FaultKind::Body);
+        answer.body = std::move(body);
+        simulator().setFault("/user/" + account + ".txt", answer);
     }
 
     RecordingAccountPage page;
@@ -110,7 +110,7 @@ TEST_F(AccountLookupTest, UsableProfileFillsThePageInOrderAndSetsTheRelay)
 
 TEST_F(AccountLookupTest, UnusableProfileFallsBackToTestWithOneMessage)
 {
-    simulator().setFault("/user/abc.txt", Fault{FaultKind::Status, 404});
+    simulator().setFault("/user/abc.txt", fault(FaultKind::Status, 404));
 
     lookUp("abc");
 
@@ -124,7 +124,7 @@ TEST_F(AccountLookupTest, NeitherProfileUsableChangesOnlyTheAccountBox)
 {
     relay.set(GbkText("http://127.0.0.1:1/relay/before/"));
     profileAnswers("abc", lines(15));
-    simulator().setFault("/user/test.txt", Fault{FaultKind::Garbage});
+    simulator().setFault("/user/test.txt", fault(FaultKind::Garbage));
 
     lookUp("abc");
 

@@ -143,7 +143,7 @@ void stopWhilePollHangsOnTheRelay()
 {
     TempProgramDir programDir;
     simulator().reset();
-    simulator().setFault("/relay/acc/api.asp", relaysim::Fault{relaysim::FaultKind::Hang});
+    simulator().setFault("/relay/acc/api.asp", fault(relaysim::FaultKind::Hang));
 
     RelayAddress relay;
     relay.set(GbkText(simulator().baseUrl() + "relay/acc/"));

@@ -133,9 +133,9 @@ TEST_P(SequenceTest, LogsEachNewMessageOnceWithOneSound)
     const SequenceCase& c = GetParam();
     for (const std::string& answer : c.answers) {
         if (answer == "!500") {
-            simulator().setFault("/relay/acc/api2.asp", Fault{FaultKind::Status, 500});
+            simulator().setFault("/relay/acc/api2.asp", fault(FaultKind::Status, 500));
         } else {
-            simulator().setFault("/relay/acc/api2.asp", Fault{});
+            simulator().setFault("/relay/acc/api2.asp", fault(FaultKind::None));
             customerAnswers(answer);
         }
         poll();
@@ -210,7 +210,7 @@ TEST_F(RelayPollTest, EveryPollRewritesBothFilesWithTheConvertedAnswers)
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("me.txt")), "[tobrin]\xC4\xE3");
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("you.txt")), "no marker \xC4\xE3");
 
-    simulator().setFault("/relay/acc/api.asp", Fault{FaultKind::Status, 500});
+    simulator().setFault("/relay/acc/api.asp", fault(FaultKind::Status, 500));
     poll();
     // An error page is an answer like any other: its body lands in the file.
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("me.txt")).find("[tobrin]"), std::string::npos);
@@ -281,12 +281,12 @@ TEST_P(RelayFaultTest, BrokenCustomerPageNeitherCrashesNorLogsGarbage)
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, RelayFaultTest,
-    ::testing::Values(FaultCase{"ServerError", Fault{FaultKind::Status, 500}, false},
-                      FaultCase{"GarbageBytes", Fault{FaultKind::Garbage}, false},
-                      FaultCase{"NoMarker", Fault{FaultKind::NoMarker}, false},
-                      FaultCase{"TwoMegabytes", Fault{FaultKind::Huge, 500, 2}, false},
+    ::testing::Values(FaultCase{"ServerError", fault(FaultKind::Status, 500), false},
+                      FaultCase{"GarbageBytes", fault(FaultKind::Garbage), false},
+                      FaultCase{"NoMarker", fault(FaultKind::NoMarker), false},
+                      FaultCase{"TwoMegabytes", fault(FaultKind::Huge, 500, 2), false},
                       // Malformed sequences become "?" and the message stays.
-                      FaultCase{"InvalidUtf8", Fault{FaultKind::InvalidUtf8}, true}),
+                      FaultCase{"InvalidUtf8", fault(FaultKind::InvalidUtf8), true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -30,4 +30,13 @@ inline relaysim::RelaySimulator& simulator()
     return SimulatorEnvironment::simulator();
 }
 
+inline relaysim::Fault fault(relaysim::FaultKind kind, int status = 500, std::size_t megabytes = 1)
+{
+    relaysim::Fault f;
+    f.kind = kind;
+    f.status = status;
+    f.megabytes = megabytes;
+    return f;
+}
+
 } // namespace liaison::test

@@ -78,7 +78,7 @@ TEST_F(ReplySenderTest, RelayRecordsTheDecodedReplyAsTheOperatorsLatest)
 
 TEST_F(ReplySenderTest, ErrorStatusStillCountsAsReachingTheRelay)
 {
-    simulator().setFault("/relay/acc/send.asp", Fault{FaultKind::Status, 500});
+    simulator().setFault("/relay/acc/send.asp", fault(FaultKind::Status, 500));
     form.input = GbkText("ok");
     EXPECT_EQ(sendReply(form, relay), SendOutcome::Sent);
     EXPECT_TRUE(form.input.empty());

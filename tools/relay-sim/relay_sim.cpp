@@ -69,6 +69,7 @@ struct RelaySimulator::Impl {
     std::condition_variable hangReleased;
     unsigned long resetCount = 0;
     bool stopping = false;
+    bool recording = true;
     std::map<std::string, Account> accounts;
     std::map<std::string, Fault> faults;
     std::vector<RecordedRequest> requests;
@@ -107,7 +108,8 @@ struct RelaySimulator::Impl {
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - created);
         std::lock_guard lock(mutex);
-        requests.push_back({request.method, request.target, ms.count()});
+        if (recording)
+            requests.push_back({request.method, request.target, ms.count()});
     }
 };
 
@@ -204,6 +206,12 @@ std::vector<RecordedRequest> RelaySimulator::requests() const
 {
     std::lock_guard lock(m_impl->mutex);
     return m_impl->requests;
+}
+
+void RelaySimulator::setRecordRequests(bool record)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->recording = record;
 }
 
 void RelaySimulator::reset()

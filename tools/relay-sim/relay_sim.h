@@ -67,6 +67,8 @@ public:
     void setFault(const std::string& path, Fault fault);
     // Every request but the control ones, in order of arrival.
     std::vector<RecordedRequest> requests() const;
+    // On by default; long runs (benchmarks) switch it off to stay flat.
+    void setRecordRequests(bool record);
     // Forgets answers, conversations, faults and requests; ends hangs.
     void reset();
 
