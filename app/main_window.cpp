@@ -3,10 +3,10 @@
 #include "app/window_layout.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QIcon>
 #include <QScreen>
-#include <QShortcut>
+#include <QKeyEvent>
 
 // The pictures live in a static library, whose resources the linker would
 // drop unless they are pulled in by name.
@@ -27,14 +27,26 @@ MainWindow::MainWindow()
     setFixedSize(kWindowWidth, kWindowHeight);
     m_controls = buildWindowControls(this);
 
-    // Esc anywhere in the window asks it to close, whatever has the focus.
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, &QWidget::close);
+    // Esc asks the window to close whichever of its controls has the focus;
+    // seen before the control, so no control can swallow it.
+    qApp->installEventFilter(this);
 
     // Created hidden, centred on the screen at its design size.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == this || isAncestorOf(widget)) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -21,6 +21,7 @@ signals:
     void willBeDestroyed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

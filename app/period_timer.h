@@ -15,6 +15,9 @@ public:
 
     int period() const { return m_period; }
     void setPeriod(int milliseconds);
+    bool isRunning() const { return m_timer.isActive(); }
+    // Milliseconds until the next tick; -1 when stopped.
+    int remainingTime() const { return m_timer.remainingTime(); }
 
 signals:
     void tick();

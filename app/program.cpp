@@ -84,6 +84,9 @@ Program::Program(ProgramHooks hooks)
 
     wireEvents(*m_window, *this);
     connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::windowWillBeDestroyed);
+    // SIGTERM and SIGINT, from the start: a request that comes while
+    // starting is handled as soon as the event loop runs.
+    watchTerminationRequests(this, [this] { m_window->close(); });
 }
 
 Program::~Program()
@@ -123,8 +126,7 @@ bool Program::start()
     // 9. The remembered send mode and account.
     restoreSettings(*m_ports);
 
-    // Ends that do not come through the window: signals and the session.
-    watchTerminationRequests(this, [this] { m_window->close(); });
+    // The session's end reaches the program like a close of the window.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { m_window->close(); });
         connect(app, &QCoreApplication::aboutToQuit, this, &Program::windowWillBeDestroyed);

@@ -1,0 +1,45 @@
+#include "program_fixture.h"
+
+#include "storage/chat_log.h"
+#include "text/file_ops.h"
+
+namespace liaison::test {
+
+ProgramHooks ProgramTest::hooks()
+{
+    ProgramHooks h;
+    h.clock = &clock;
+    h.messages = &messages;
+    h.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+    h.fatal = [this](const QString& text) { fatalErrors.push_back(text); };
+    h.sounds = &sounds;
+    h.hotKey = false;
+    return h;
+}
+
+Program& ProgramTest::startProgram(bool hotKey)
+{
+    ProgramHooks h = hooks();
+    h.hotKey = hotKey;
+    program = std::make_unique<Program>(h);
+    EXPECT_TRUE(program->start());
+    EXPECT_TRUE(fatalErrors.empty());
+    return *program;
+}
+
+std::string ProgramTest::readGbkFileAsUtf8(const std::string& utf8RelativePath)
+{
+    return gbkToUtf8(bytesToText(readWholeFile(gbk(utf8RelativePath))));
+}
+
+void ProgramTest::writeGbkFile(const std::string& utf8RelativePath, const std::string& utf8Text)
+{
+    writeFileWithDirs(gbk(utf8RelativePath), textToBytes(gbk(utf8Text)));
+}
+
+std::string ProgramTest::todayLogName()
+{
+    return gbkToUtf8(todayLogPath(clock));
+}
+
+} // namespace liaison::test
