@@ -35,6 +35,9 @@ struct ProfileCase {
     bool usable;
 };
 
+// Test names carry the case name, not the bytes of the case.
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
 class ProfileShapeTest : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileShapeTest, UsableOnlyAtExactlySixteenCrLfLines)
@@ -152,6 +155,8 @@ struct NameCase {
     std::string accountGbk;
     std::string inUrl;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class AccountNameTest : public AccountLookupTest, public ::testing::WithParamInterface<NameCase> {};
 

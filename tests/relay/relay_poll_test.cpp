@@ -78,6 +78,9 @@ struct MarkerCase {
     std::optional<std::string> message; // GBK, when it is logged
 };
 
+// Test names carry the case name, not the bytes of the case.
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
 class MarkerTest : public RelayPollTest, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(MarkerTest, CustomerAnswerIsLoggedOnlyAsAMarkedMessageOfOneTo199Bytes)
@@ -125,6 +128,8 @@ struct SequenceCase {
     std::vector<std::string> answers; // one a poll; "!500" is an error page
     std::vector<std::string> logged;  // the messages logged, in order
 };
+
+void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
 
 class SequenceTest : public RelayPollTest, public ::testing::WithParamInterface<SequenceCase> {};
 
@@ -262,6 +267,8 @@ struct FaultCase {
     Fault fault;
     bool logged;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 
 class RelayFaultTest : public RelayPollTest, public ::testing::WithParamInterface<FaultCase> {};
 

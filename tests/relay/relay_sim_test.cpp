@@ -35,6 +35,9 @@ struct PhraseCase {
     std::string translated;
 };
 
+// Test names carry the case name, not the bytes of the case.
+void PrintTo(const PhraseCase& c, std::ostream* os) { *os << c.text; }
+
 class PhrasebookTest : public ::testing::TestWithParam<PhraseCase> {};
 
 TEST_P(PhrasebookTest, AnswersInTheServicesShape)

@@ -21,6 +21,9 @@ struct SendCase {
     std::string key;           // what follows "key=" on the wire
 };
 
+// Test names carry the case name, not the bytes of the case.
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+
 class ReplySenderTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -92,6 +95,8 @@ struct UnsentCase {
     int chineseCharacters;    // input length
     SendOutcome outcome;
 };
+
+void PrintTo(const UnsentCase& c, std::ostream* os) { *os << c.name; }
 
 class UnsentTest : public ReplySenderTest, public ::testing::WithParamInterface<UnsentCase> {};
 
