@@ -48,12 +48,15 @@ GbkText todayLogPath(const Clock& clock)
 
 GbkText loadTodayLog(const Clock& clock)
 {
-    return readTextFile(todayLogPath(clock));
+    // As readTextFile, but the day's log can be megabytes: the bytes read
+    // become the text without a second copy.
+    return GbkText(readWholeFile(todayLogPath(clock)));
 }
 
 void saveTodayLog(const GbkText& chatLog, const Clock& clock)
 {
-    writeFileWithDirs(todayLogPath(clock), textToBytes(chatLog));
+    // The text's bytes are the file's bytes; no copy of a large log.
+    writeFileWithDirs(todayLogPath(clock), chatLog.bytes());
 }
 
 std::vector<std::string> listDirectoryFiles(const std::string& nativeDirectory)
