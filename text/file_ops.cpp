@@ -116,7 +116,9 @@ ByteBuffer readWholeFile(const GbkText& path)
 {
     if (path.empty())
         return ByteBuffer();
-    Fd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    // O_NONBLOCK: a FIFO by that name must not hang the caller; regular
+    // files read as usual.
+    Fd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return ByteBuffer();
     struct stat st {};

@@ -49,6 +49,7 @@ TEST_F(FileOps, ReadingGivesTheExactBytesOrNothing)
     put("empty.txt", "");
     put("crlf.txt", "x\r\ny\r\n");
     fs::create_directory(programDir.file("dir"));
+    ::mkfifo(programDir.file("fifo").c_str(), 0600);
     const struct {
         const char* path;
         std::string bytes;
@@ -60,6 +61,7 @@ TEST_F(FileOps, ReadingGivesTheExactBytesOrNothing)
         {"crlf.txt", "x\r\ny\r\n", "x\r\ny\r\n"},
         {"missing.txt", "", ""},
         {"dir", "", ""},
+        {"fifo", "", ""}, // no writer: must not block
         {"", "", ""},
     };
     for (const auto& c : cases) {
