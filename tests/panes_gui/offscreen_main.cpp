@@ -1,0 +1,13 @@
+// Entry of the pane and storage window tests: no X11 feature is involved.
+#include <QApplication>
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
