@@ -69,8 +69,9 @@ bool pollRelayOnce(PollContext& context)
     // One read of the address serves both fetches, so a lookup in between
     // cannot pair the operator page of one account with another's customer.
     const GbkText base = context.relay.get();
-    const GbkText operatorAnswer = utf8ToGbk(httpGet(base + GbkText("api.asp")));
-    const GbkText customerAnswer = utf8ToGbk(httpGet(base + GbkText("api2.asp")));
+    const auto fetch = [&context](const GbkText& url) { return context.fetch ? context.fetch(url) : httpGet(url); };
+    const GbkText operatorAnswer = utf8ToGbk(fetch(base + GbkText("api.asp")));
+    const GbkText customerAnswer = utf8ToGbk(fetch(base + GbkText("api2.asp")));
 
     ChannelState& state = context.state;
     const Channel operatorChannel{GbkText("me.txt"), "我： "_gbk, state.lastOperatorText,

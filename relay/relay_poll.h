@@ -6,6 +6,8 @@
 #include "relay/relay_ports.h"
 #include "text/date_text.h"
 
+#include <functional>
+
 namespace liaison {
 
 // The four message texts of the two channels. At most one poll may work on
@@ -25,6 +27,9 @@ struct PollContext {
     const Clock& clock;
     // Milliseconds between showing the window and restoring it.
     int restoreDelayMs = 1000;
+    // How a page is fetched; httpGet when empty. A seam for fuzzing the
+    // channel steps without a network.
+    std::function<ByteBuffer(const GbkText& url)> fetch = {};
 };
 
 // Returns true when it appended at least one entry to the chat log.
