@@ -10,6 +10,8 @@ void DialogMessageSink::showMessage(const GbkText& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8("信息："), toQString(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // The main window stays on top; a box under it could not be answered.
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.exec();
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/file_list_box.h"
 #include "app/label.h"
+#include "app/message_box.h"
 #include "app/period_timer.h"
 #include "app/radio_button.h"
 #include "app/tab_control.h"
@@ -12,6 +13,8 @@
 #include "text/file_ops.h"
 
 #include <QFrame>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -257,6 +260,35 @@ TEST_F(ProgramTest, EnableTimerTickStartsThePollTimerOnce)
     QTest::qWait(50);
     emit c.enableTimer->tick(); // the same period again: the rhythm is kept
     EXPECT_LT(c.pollTimer->remainingTime(), remaining);
+}
+
+} // namespace
+
+namespace {
+
+// The real "信息：" box, answered by a timer as an operator would.
+TEST(DialogMessageSink, ShowsACaptionedPlainBoxAboveTheWindow)
+{
+    struct Seen {
+        QString caption, text;
+        QMessageBox::Icon icon = QMessageBox::Warning;
+        int buttons = 0;
+        bool onTop = false;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
+                bool(box->windowFlags() & Qt::WindowStaysOnTopHint)};
+        box->accept();
+    });
+    DialogMessageSink sink;
+    sink.showMessage(gbk("<b>隐藏</b>"));
+    EXPECT_EQ(seen.caption, QString::fromUtf8("信息："));
+    EXPECT_EQ(seen.text, QString::fromUtf8("<b>隐藏</b>"));
+    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
+    EXPECT_EQ(seen.buttons, 1);
+    EXPECT_TRUE(seen.onTop);
 }
 
 } // namespace

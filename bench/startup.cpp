@@ -1,0 +1,212 @@
+// Start-up to the window shown. First as the user sees it: the program
+// started as a process until its window is mapped on the X display, beside
+// a minimal Qt window program started the same way. Then the window-created
+// sequence alone, in-process, beside a bare window shown the same way. And
+// the CPU the program spends while it sits idle.
+
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/skin_loader.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace {
+
+// A scratch program directory, shared by every iteration: after the first
+// start the skin engine file is already there, as on any start but the first.
+struct ScratchDirectory {
+    ScratchDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "liaison-bench-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory() { std::filesystem::remove_all(path); }
+    std::string path;
+};
+
+class SilentMessages : public liaison::MessageSink {
+public:
+    void showMessage(const liaison::GbkText&) override {}
+};
+
+// Starts the program and waits until it maps a top-level window on the
+// display, then kills it (no shutdown sequence: only the start is timed).
+class MapWatcher {
+public:
+    MapWatcher()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        m_ok = true;
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+    bool ok() const { return m_ok; }
+
+    // False when the program ended or the connection broke first.
+    bool startAndWaitForMap(const std::string& program)
+    {
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+            return false;
+        bool mapped = false;
+        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
+            const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+            free(event);
+            if (isMap) {
+                mapped = true;
+                break;
+            }
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return mapped;
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    bool m_ok = false;
+};
+
+void runProcessStart(benchmark::State& state, const std::string& program)
+{
+    if (std::getenv("DISPLAY") == nullptr) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    MapWatcher watcher;
+    if (!watcher.ok()) {
+        state.SkipWithError("no X connection");
+        return;
+    }
+    for (auto _ : state) {
+        if (!watcher.startAndWaitForMap(program))
+            state.SkipWithError("no window was mapped");
+    }
+}
+
+void BM_ProcessMinimalQtWindow(benchmark::State& state)
+{
+    runProcessStart(state, LIAISON_MINIMAL_WINDOW);
+}
+BENCHMARK(BM_ProcessMinimalQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_ProcessMinimalTextWindow(benchmark::State& state)
+{
+    runProcessStart(state, LIAISON_MINIMAL_TEXT_WINDOW);
+}
+BENCHMARK(BM_ProcessMinimalTextWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_ProcessLiaison(benchmark::State& state)
+{
+    // A copy in the scratch directory: the program works beside itself.
+    const std::string copy = (std::filesystem::current_path() / "liaison").string();
+    std::filesystem::copy_file(LIAISON_EXECUTABLE, copy, std::filesystem::copy_options::overwrite_existing);
+    runProcessStart(state, copy);
+}
+BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+void BM_MinimalQtWindow(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        window.resize(959, 605);
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            state.SkipWithError("window not exposed");
+    }
+}
+BENCHMARK(BM_MinimalQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ProgramStart(benchmark::State& state)
+{
+    SilentMessages messages;
+    for (auto _ : state) {
+        liaison::ProgramHooks hooks;
+        hooks.messages = &messages;
+        hooks.hotKey = false; // one grab of F2 per process; the grab itself is one round trip
+        liaison::Program program(hooks);
+        if (!program.start() || !QTest::qWaitForWindowExposed(&program.window()))
+            state.SkipWithError("program did not start");
+    }
+}
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The skin alone (its engine restyles the whole application), to show how
+// much of the start-up above is the skin's.
+void BM_SkinAttachOnly(benchmark::State& state)
+{
+    QString error;
+    for (auto _ : state) {
+        if (!liaison::attachSkin(13, &error))
+            state.SkipWithError("skin engine not loaded");
+    }
+}
+BENCHMARK(BM_SkinAttachOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// One second of the event loop with the window shown and nothing happening.
+void BM_IdleSecond(benchmark::State& state)
+{
+    SilentMessages messages;
+    liaison::ProgramHooks hooks;
+    hooks.messages = &messages;
+    hooks.hotKey = false;
+    liaison::Program program(hooks);
+    if (!program.start() || !QTest::qWaitForWindowExposed(&program.window()))
+        state.SkipWithError("program did not start");
+    QTest::qWait(200);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuSeconds();
+        QTest::qWait(1000);
+        cpu += processCpuSeconds() - before;
+    }
+    state.counters["cpu_ms_per_s"] = 1000.0 * cpu / double(state.iterations());
+}
+BENCHMARK(BM_IdleSecond)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    ScratchDirectory scratch;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
