@@ -31,6 +31,8 @@ struct BoxKind {
     EditBoxStyle style;
 };
 
+void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }
+
 class EditBoxTest : public ::testing::TestWithParam<BoxKind> {
 protected:
     EditBoxTest()

@@ -169,6 +169,18 @@ TEST_F(ProgramTest, ShutdownSequenceRunsOnce)
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("setting.ini")), "kept");
 }
 
+// SIGTERM and the session's end close the window whatever its state.
+TEST_F(ProgramTest, ClosingWhileHiddenStillRunsTheShutdownSequence)
+{
+    startProgram();
+    QSignalSpy finished(program.get(), &Program::finished);
+    controls().enterSendLabel->sendFeedback(1, 0);
+    ASSERT_FALSE(window().isVisible());
+    window().close();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_TRUE(TempProgramDir::existsNative(programDir.file("setting.ini")));
+}
+
 TEST_F(ProgramTest, HideButtonHidesFirstThenShowsTheMessage)
 {
     startProgram();
