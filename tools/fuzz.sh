@@ -11,7 +11,7 @@ source "$(dirname "$0")/common.sh"
 cd "$LIAISON_ROOT"
 
 runs=${1:-10000000}
-dir=build-fuzz
+dir="$LIAISON_ROOT/build-fuzz"
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLIAISON_FUZZ=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
@@ -25,12 +25,12 @@ for bin in "$dir"/tests/fuzz/fuzz_*; do
   start=$(date +%s)
   if "$bin" -runs="$runs" -max_len=4096 -timeout=10 -rss_limit_mb=2048 \
        -artifact_prefix="$dir/findings/$short-" -print_final_stats=1 \
-       "$work" "tests/fuzz/corpus/$short" > "$dir/$short.log" 2>&1; then
+       "$work" "$LIAISON_ROOT/tests/fuzz/corpus/$short" > "$dir/$short.log" 2>&1; then
     result=ok
   else
     result=FINDING; status=1
   fi
-  execs=$(grep -m1 'stat::number_of_executed_units' "$dir/$short.log" | awk '{print $2}')
+  execs=$(grep -m1 'stat::number_of_executed_units' "$dir/$short.log" | awk '{print $2}' || true)
   echo "fuzz $short: $result, ${execs:-?} runs in $(( $(date +%s) - start )) s (log: $dir/$short.log)"
 done
 exit $status

@@ -6,6 +6,7 @@
 #include "tests/fuzz/fuzz_check.h"
 #include "text/file_ops.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -49,8 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(readSetting(file, key) == GbkText(value));
 
     const ByteBuffer after = readWholeFile(file);
-    // At most one new line (marker, value, CR LF, and a CR LF to end the last line).
+    // Unchanged, or the text before grown by at most one line (marker, value,
+    // CR LF, and a CR LF to end the last line).
     const std::size_t stored = bytesToText(before).size();
-    FUZZ_CHECK(after.size() <= stored + 3 + key.size() + 6 + value.size() + 4);
+    FUZZ_CHECK(after.size() <= std::max(before.size(), stored + 3 + key.size() + 6 + value.size() + 4));
     return 0;
 }
