@@ -149,4 +149,14 @@ TEST(ExtractSegmentsTest, KeepsSegmentsApartAndInOrder)
     EXPECT_EQ(segments, (TextList{"A "_gbk, GbkText(), "B"_gbk}));
 }
 
+// A hostile answer nested a million deep neither overflows the stack
+// while parsing nor while being freed.
+TEST(ExtractSegmentsTest, SurvivesDeepNesting)
+{
+    const std::size_t depth = 1000000;
+    const std::string answer = std::string(depth, '[') + std::string(depth, ']');
+    EXPECT_TRUE(extractSegments(answer).empty());
+    EXPECT_TRUE(extractSegments(std::string(depth, '[')).empty());
+}
+
 } // namespace

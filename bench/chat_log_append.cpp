@@ -1,0 +1,125 @@
+// One chat log entry appended to the window's chatLogBox when it already
+// holds a 10 MiB day, beside the same append to an empty box, in the same
+// run, on the offscreen platform with the window shown. Then what a poll
+// that logs an entry costs in all: the append and today's file rewritten
+// from the whole box.
+
+#include "app/controls.h"
+#include "app/edit_box.h"
+#include "app/main_window.h"
+#include "storage/chat_log.h"
+#include "text/gbk_text.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace liaison;
+
+constexpr std::size_t kLogBytes = 10u * 1024u * 1024u;
+
+const GbkText& entry()
+{
+    static const GbkText text = "客： 2019年3月7日14时5分9秒\r\nWhere is my order? 我的订单在哪里？\r\n\r\n"_gbk;
+    return text;
+}
+
+struct Window {
+    std::unique_ptr<MainWindow> window;
+    EditBox* chatLog = nullptr;
+
+    Window()
+    {
+        window = std::make_unique<MainWindow>();
+        window->show();
+        chatLog = window->controls().chatLogBox;
+        QApplication::processEvents();
+    }
+};
+
+GbkText dayOfEntries()
+{
+    std::string bytes;
+    while (bytes.size() < kLogBytes)
+        bytes += entry().bytes();
+    return GbkText(std::move(bytes));
+}
+
+void BM_AppendToEmptyBox(benchmark::State& state)
+{
+    Window w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.chatLog->setText(GbkText());
+        QApplication::processEvents();
+        state.ResumeTiming();
+        w.chatLog->append(entry());
+        QApplication::processEvents(); // the repaint the user waits for
+    }
+}
+
+void BM_AppendToBoxHolding10MiB(benchmark::State& state)
+{
+    Window w;
+    w.chatLog->setText(dayOfEntries());
+    QApplication::processEvents();
+    for (auto _ : state) {
+        // The box grows by one entry an iteration: 0.01% of its size.
+        w.chatLog->append(entry());
+        QApplication::processEvents();
+    }
+}
+
+class FixedClock final : public Clock {
+public:
+    LocalMoment now() const override { return {2019, 3, 7, 14, 5, 9}; }
+};
+
+void appendAndSave(benchmark::State& state, bool full)
+{
+    const auto directory = std::filesystem::temp_directory_path() / ("chat-append-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(directory);
+    std::filesystem::current_path(directory);
+    FixedClock clock;
+    Window w;
+    if (full)
+        w.chatLog->setText(dayOfEntries());
+    QApplication::processEvents();
+    for (auto _ : state) {
+        w.chatLog->append(entry());
+        saveTodayLog(w.chatLog->text(), clock);
+        QApplication::processEvents();
+    }
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+    std::filesystem::remove_all(directory, error);
+}
+
+void BM_AppendAndSaveEmptyBox(benchmark::State& state) { appendAndSave(state, false); }
+void BM_AppendAndSaveBoxHolding10MiB(benchmark::State& state) { appendAndSave(state, true); }
+
+BENCHMARK(BM_AppendToEmptyBox)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_AppendToBoxHolding10MiB)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+BENCHMARK(BM_AppendAndSaveEmptyBox)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AppendAndSaveBoxHolding10MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
