@@ -129,6 +129,9 @@ struct WriteCase {
     std::vector<Ask> expectedAsks;
 };
 
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class PaneWritesTest : public PanesWindowTest, public ::testing::WithParamInterface<WriteCase> {};
 
 // Writes by the program itself (the poll, sending), each with its one

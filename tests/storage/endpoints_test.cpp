@@ -42,6 +42,9 @@ struct EndpointsCase {
     Endpoints expected;
 };
 
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const EndpointsCase& c, std::ostream* os) { *os << c.name; }
+
 class EndpointsTest : public TempProgramDirTest, public ::testing::WithParamInterface<EndpointsCase> {};
 
 TEST_P(EndpointsTest, ReadsKeysOverDefaults)

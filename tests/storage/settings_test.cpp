@@ -57,6 +57,9 @@ struct SaveCase {
     std::string after;
 };
 
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
 class SaveSettingsTest : public TempProgramDirTest, public ::testing::WithParamInterface<SaveCase> {};
 
 TEST_P(SaveSettingsTest, WritesTheFileAndReadsItBack)
@@ -159,6 +162,9 @@ struct RestoreCase {
     bool translation;
     const char* account;
 };
+
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
 
 class RestoreSettingsTest : public TempProgramDirTest, public ::testing::WithParamInterface<RestoreCase> {};
 

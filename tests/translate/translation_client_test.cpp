@@ -59,6 +59,9 @@ struct RequestCase {
     std::string expectedTarget;
 };
 
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+
 class TranslationRequestTest : public TranslationClientTest, public ::testing::WithParamInterface<RequestCase> {};
 
 TEST_P(TranslationRequestTest, SendsTheTextPercentEncodedAsUtf8)
@@ -100,6 +103,9 @@ struct AnswerCase {
     std::string body;     // the service's answer, UTF-8
     const char* expected; // the translation, UTF-8 (compared as GBK)
 };
+
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class TranslationAnswerTest : public TranslationClientTest, public ::testing::WithParamInterface<AnswerCase> {};
 

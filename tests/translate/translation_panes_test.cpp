@@ -98,6 +98,9 @@ struct ChainCase {
     std::vector<Ask> expectedAsks;
 };
 
+// Test names in CTest show the case name, not its bytes.
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
 class PaneChainTest : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(PaneChainTest, EachWriteTranslatesWholeTextsInOrder)
