@@ -38,7 +38,7 @@ namespace liaison {
 // way into the window is the bridge, which is closed by then.
 struct PollWorld {
     PollWorld(std::shared_ptr<UiBridge> bridge, MainWindow* window, SoundPlayer* sounds, const Clock& clock)
-        : view(bridge, window)
+        : view(bridge, window, clock)
         , sounds(std::move(bridge), sounds)
         , clock(clock)
     {
@@ -77,9 +77,7 @@ Program::Program(ProgramHooks hooks)
     m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld] {
         PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
-        // Written at once: a killed process keeps everything logged.
-        if (pollRelayOnce(context))
-            world->view.saveChatLog(world->clock);
+        pollRelayOnce(context);
     });
 
     wireEvents(*m_window, *this);

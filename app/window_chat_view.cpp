@@ -7,15 +7,20 @@
 
 namespace liaison {
 
-WindowChatView::WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window)
+WindowChatView::WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window, const Clock& clock)
     : m_bridge(std::move(bridge))
     , m_window(window)
+    , m_clock(clock)
 {
 }
 
 void WindowChatView::appendChatLog(const GbkText& entry)
 {
-    m_bridge->run([&] { m_window->controls().chatLogBox->append(entry); });
+    m_bridge->run([&] {
+        EditBox* log = m_window->controls().chatLogBox;
+        log->append(entry);
+        saveTodayLog(log->text(), m_clock);
+    });
 }
 
 void WindowChatView::setCustomerOriginal(const GbkText& message)
@@ -31,11 +36,6 @@ void WindowChatView::makeWindowVisible()
 void WindowChatView::showWindowNormal()
 {
     m_bridge->run([&] { liaison::showWindowNormal(m_window); });
-}
-
-void WindowChatView::saveChatLog(const Clock& clock)
-{
-    m_bridge->run([&] { saveTodayLog(m_window->controls().chatLogBox->text(), clock); });
 }
 
 BridgedSoundPlayer::BridgedSoundPlayer(std::shared_ptr<UiBridge> bridge, SoundPlayer* player)

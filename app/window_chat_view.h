@@ -15,19 +15,20 @@ class MainWindow;
 
 class WindowChatView : public ChatView {
 public:
-    WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window);
+    WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window, const Clock& clock);
+
+    // Also writes the whole log to today's file at once, so a process that
+    // is killed keeps every entry it showed.
 
     void appendChatLog(const GbkText& entry) override;
     void setCustomerOriginal(const GbkText& message) override;
     void makeWindowVisible() override;
     void showWindowNormal() override;
-    // Writes the chat log box to today's file, so a killed process keeps
-    // what was logged.
-    void saveChatLog(const Clock& clock);
 
 private:
     std::shared_ptr<UiBridge> m_bridge;
     MainWindow* m_window; // only touched on the UI thread, while the bridge is open
+    const Clock& m_clock;
 };
 
 class BridgedSoundPlayer : public SoundPlayer {
