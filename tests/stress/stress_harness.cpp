@@ -1,0 +1,377 @@
+#include "stress_harness.h"
+
+#include "text/codepage.h"
+
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace liaison::test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Where the controls sit, relative to the window: the tab control is at
+// (13, 44) and places its children in its own coordinates.
+constexpr int kTabsX = 13;
+constexpr int kTabsY = 44;
+constexpr int kLookupX = kTabsX + 328 + 53, kLookupY = kTabsY + 36 + 20;
+constexpr int kInputX = kTabsX + 3 + 400, kInputY = kTabsY + 519 + 13;
+constexpr int kChatLogX = kTabsX + 6 + 250, kChatLogY = kTabsY + 23 + 240;
+
+std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool run(const std::string& command)
+{
+    return std::system(command.c_str()) == 0;
+}
+
+struct Geometry {
+    long id = 0;
+    long x = 0, y = 0, width = 0, height = 0;
+};
+
+std::vector<Geometry> visibleWindows(int pid)
+{
+    std::vector<Geometry> found;
+    std::istringstream ids(commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+    long id = 0;
+    while (ids >> id) {
+        Geometry g;
+        g.id = id;
+        std::istringstream lines(
+            commandOutput("xdotool getwindowgeometry --shell " + std::to_string(id) + " 2>/dev/null"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            const auto eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            const std::string key = line.substr(0, eq);
+            const long value = std::atol(line.c_str() + eq + 1);
+            if (key == "X")
+                g.x = value;
+            else if (key == "Y")
+                g.y = value;
+            else if (key == "WIDTH")
+                g.width = value;
+            else if (key == "HEIGHT")
+                g.height = value;
+        }
+        // Qt's helper windows are 1x1 or unmapped; the real ones are larger.
+        if (g.width > 50 && g.height > 50)
+            found.push_back(g);
+    }
+    return found;
+}
+
+// Everything the program ships, copied beside a fresh copy of it; no
+// settings, addresses, last answers or logs of an earlier run.
+void copyProgram(const fs::path& to)
+{
+    const fs::path from = fs::path(LIAISON_EXECUTABLE).parent_path();
+    for (const auto& entry : fs::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file() || name == "endpoints.ini" || name == "setting.ini" || name == "me.txt" ||
+            name == "you.txt" || name == "relay-sim")
+            continue;
+        fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
+    }
+    for (const char* sound : {"chat.mp3", "chat2.mp3"}) {
+        if (!fs::exists(to / sound))
+            fs::copy_file(fs::path(LIAISON_ASSETS_DIR) / sound, to / sound);
+    }
+}
+
+} // namespace
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+}
+
+relaysim::Fault fault(relaysim::FaultKind kind, int status, std::size_t megabytes, std::string body)
+{
+    relaysim::Fault f;
+    f.kind = kind;
+    f.status = status;
+    f.megabytes = megabytes;
+    f.body = std::move(body);
+    return f;
+}
+
+// ---- LiaisonProcess ---------------------------------------------------------
+
+LiaisonProcess::LiaisonProcess(const std::string& executable, Options options)
+{
+    std::vector<char> path(executable.begin(), executable.end());
+    path.push_back('\0');
+    char* argv[] = {path.data(), nullptr};
+    // Only async-signal-safe calls between fork and exec: the test process
+    // has threads (the simulator's).
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (options.fileSizeLimit > 0) {
+            struct rlimit limit {};
+            limit.rlim_cur = limit.rlim_max = options.fileSizeLimit;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            // An ignored signal stays ignored across exec.
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+        execve(argv[0], argv, environ);
+        _exit(127);
+    }
+    m_pid = pid;
+}
+
+LiaisonProcess::~LiaisonProcess()
+{
+    if (m_pid > 0 && !m_reaped) {
+        ::kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+bool LiaisonProcess::running()
+{
+    return !m_reaped && !waitForExit(0ms);
+}
+
+void LiaisonProcess::signal(int number)
+{
+    if (m_pid > 0 && !m_reaped)
+        ::kill(m_pid, number);
+}
+
+std::optional<int> LiaisonProcess::waitForExit(std::chrono::milliseconds limit)
+{
+    if (m_pid <= 0)
+        return std::nullopt;
+    if (!m_reaped && !waitFor([&] { return waitpid(m_pid, &m_status, WNOHANG) == m_pid; }, limit))
+        return std::nullopt;
+    m_reaped = true;
+    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : 128 + WTERMSIG(m_status);
+}
+
+long procStatus(int pid, const std::string& field)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(field + ":", 0) == 0)
+            return std::atol(line.c_str() + field.size() + 1);
+    }
+    return -1;
+}
+
+int openFdCount(int pid)
+{
+    std::error_code error;
+    int count = 0;
+    for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end; !error && it != end;
+         it.increment(error))
+        ++count;
+    return error ? -1 : count;
+}
+
+std::string todayLogName()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return "聊天记录/" + std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月" +
+           std::to_string(local.tm_mday) + "日.txt";
+}
+
+std::string gbk(const std::string& utf8)
+{
+    return utf8ToGbk(utf8).bytes();
+}
+
+std::string percentEncoded(const std::string& bytes)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 0x0F];
+    }
+    return out;
+}
+
+std::string translationFromEnglish(const std::string& utf8)
+{
+    return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=" + percentEncoded(utf8);
+}
+
+// ---- StressProgram ----------------------------------------------------------
+
+StressProgram::StressProgram()
+{
+    if (!m_sim.start(0))
+        ADD_FAILURE() << "the simulator cannot listen";
+    copyProgram(m_dir.path());
+    m_executable = (fs::path(m_dir.path()) / fs::path(LIAISON_EXECUTABLE).filename()).string();
+    const std::string base = m_sim.baseUrl();
+    TempProgramDir::writeNative(m_dir.file("endpoints.ini"),
+                                "profile_base_url=" + base + "user/\n"
+                                "translation_host=127.0.0.1:" + std::to_string(m_sim.port()) + "\n"
+                                "maker_page_url=" + base + "about\n");
+    writeSettings(SendMode::Original);
+}
+
+StressProgram::~StressProgram()
+{
+    m_process.reset();
+    m_sim.stop();
+}
+
+void StressProgram::writeSettings(SendMode mode)
+{
+    const bool original = mode == SendMode::Original;
+    TempProgramDir::writeNative(m_dir.file("setting.ini"),
+                                gbk(std::string(":::翻译---->>") + (original ? "真" : "假") + "\r\n:::翻译2---->>" +
+                                    (original ? "假" : "真") + "\r\n:::账号---->>" + kAccount + "\r\n"));
+}
+
+void StressProgram::writeTodayLog(const std::string& utf8Text)
+{
+    fs::create_directories(m_dir.file("聊天记录"));
+    TempProgramDir::writeNative(m_dir.file(todayLogName()), gbk(utf8Text));
+}
+
+std::string StressProgram::readTodayLog() const
+{
+    return TempProgramDir::readNative(m_dir.file(todayLogName()));
+}
+
+::testing::AssertionResult StressProgram::launch(LiaisonProcess::Options options)
+{
+    if (!std::getenv("DISPLAY"))
+        return ::testing::AssertionFailure() << "no DISPLAY";
+    std::vector<Geometry> windows;
+    // An X server that resets when its last client leaves refuses
+    // connections for a moment; a start that met it is tried again.
+    for (int attempt = 0; attempt < 3 && windows.empty(); ++attempt) {
+        m_process = std::make_unique<LiaisonProcess>(m_executable, options);
+        if (m_process->pid() <= 0)
+            return ::testing::AssertionFailure() << "cannot start " << m_executable;
+        waitFor([&] { return !(windows = visibleWindows(m_process->pid())).empty() || !m_process->running(); }, 20s);
+        if (windows.empty() && m_process->running())
+            return ::testing::AssertionFailure() << "the window did not appear";
+        if (windows.empty())
+            std::this_thread::sleep_for(500ms);
+    }
+    if (windows.empty())
+        return ::testing::AssertionFailure() << "the program ended at start, three times";
+    m_windowId = windows.front().id;
+    m_windowX = windows.front().x;
+    m_windowY = windows.front().y;
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult StressProgram::lookUpAndWaitForFirstPoll()
+{
+    const std::string profile = std::string("/user/") + kAccount + ".txt";
+    if (!run("xdotool mousemove " + std::to_string(m_windowX + kLookupX) + " " + std::to_string(m_windowY + kLookupY) +
+             " click 1"))
+        return ::testing::AssertionFailure() << "xdotool failed";
+    if (!waitFor([&] { return countOf(profile) > 0; }, 10s))
+        return ::testing::AssertionFailure() << "the profile was not fetched";
+    if (!waitFor([&] { return countOf(relayPath("api2.asp")) > 0; }, 15s))
+        return ::testing::AssertionFailure() << "no poll came after the lookup";
+    return ::testing::AssertionSuccess();
+}
+
+std::vector<relaysim::RecordedRequest> StressProgram::requestsTo(const std::string& start) const
+{
+    std::vector<relaysim::RecordedRequest> found;
+    for (const auto& request : m_sim.requests())
+        if (request.target.rfind(start, 0) == 0)
+            found.push_back(request);
+    return found;
+}
+
+std::string StressProgram::requestLog() const
+{
+    std::string lines;
+    for (const auto& request : m_sim.requests())
+        lines += std::to_string(request.ms) + " ms " + request.target + "\n";
+    return lines;
+}
+
+bool StressProgram::waitForFreshPoll(std::chrono::milliseconds limit)
+{
+    // Polls never overlap: the second "api.asp" from now starts only after
+    // the first one's poll has ended.
+    const std::size_t before = countOf(relayPath("api.asp"));
+    return waitFor([&] { return countOf(relayPath("api.asp")) >= before + 2; }, limit);
+}
+
+bool StressProgram::clickInput()
+{
+    return moveToInput() && run("xdotool click 1");
+}
+
+bool StressProgram::moveToInput()
+{
+    return run("xdotool mousemove " + std::to_string(m_windowX + kInputX) + " " + std::to_string(m_windowY + kInputY));
+}
+
+bool StressProgram::typeIntoInput(const std::string& ascii)
+{
+    std::string quoted = "'";
+    for (char c : ascii)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return moveToInput() && run("xdotool type --delay 30 " + quoted + "'");
+}
+
+bool StressProgram::pressEnterInInput()
+{
+    return moveToInput() && run("xdotool key Return");
+}
+
+bool StressProgram::pressEscape()
+{
+    return run("xdotool mousemove " + std::to_string(m_windowX + kChatLogX) + " " +
+               std::to_string(m_windowY + kChatLogY) + " key Escape");
+}
+
+bool StressProgram::windowVisible() const
+{
+    return visibleWindowCount() > 0;
+}
+
+int StressProgram::visibleWindowCount() const
+{
+    return m_process ? static_cast<int>(visibleWindows(m_process->pid()).size()) : 0;
+}
+
+} // namespace liaison::test
