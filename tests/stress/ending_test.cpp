@@ -1,5 +1,5 @@
-// Sudden ends: SIGTERM, even while a poll is stuck, runs the whole
-// shutdown.
+// Sudden ends: a kill right after a message reached the log keeps it on
+// disk; SIGTERM, even while a poll is stuck, runs the whole shutdown.
 
 #include "stress_harness.h"
 
@@ -13,6 +13,22 @@ namespace {
 
 using relaysim::Fault;
 using relaysim::FaultKind;
+
+TEST(EndingTest, KillRightAfterAMessageWasLoggedLosesNothing)
+{
+    StressProgram p;
+    ASSERT_TRUE(p.launch());
+    ASSERT_TRUE(p.lookUpAndWaitForFirstPoll());
+
+    // The customer pane is written right after the entry is appended, and
+    // its translation is asked for at once: by then the entry is in the log.
+    p.sim().customerSays(StressProgram::kAccount, "kill");
+    ASSERT_TRUE(waitFor([&] { return p.countOf(translationFromEnglish("kill")) > 0; }, 15s));
+    p.process().signal(SIGKILL);
+    ASSERT_TRUE(p.process().waitForExit(5s));
+
+    EXPECT_NE(p.readTodayLog().find("\r\nkill\r\n\r\n"), std::string::npos) << "the logged entry was lost";
+}
 
 TEST(EndingTest, TerminateWhilePollIsStuckRunsTheShutdown)
 {
