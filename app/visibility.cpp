@@ -2,7 +2,6 @@
 
 #include "app/label.h"
 #include "app/platform/hotkey.h"
-#include "app/qt_text.h"
 #include "relay/relay_ports.h"
 
 #include <QGuiApplication>
