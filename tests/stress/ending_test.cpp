@@ -47,8 +47,12 @@ TEST(EndingTest, TerminateWhilePollIsStuckRunsTheShutdown)
     const std::string logged = p.readTodayLog();
     std::filesystem::remove(p.file(todayLogName()));
     std::filesystem::remove(p.file("setting.ini"));
+    const auto signalled = std::chrono::steady_clock::now();
     p.process().signal(SIGTERM);
     const auto exitCode = p.process().waitForExit(5s);
+    RecordProperty("exit_after_sigterm_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               std::chrono::steady_clock::now() - signalled)
+                                                               .count()));
     ASSERT_TRUE(exitCode) << "SIGTERM did not end the program while a poll was stuck";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(p.readTodayLog(), logged);

@@ -72,6 +72,7 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
         EXPECT_EQ(pages[i].target, i % 2 == 0 ? api : api2) << "request " << i;
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
         if (pages[i].ms == hungAt) {
+            RecordProperty("next_fetch_after_stuck_ms", std::to_string(pages[i + 1].ms - hungAt));
             EXPECT_GT(pages[i + 1].ms - hungAt, 10000) << "a fetch started while the stuck one waited";
         }
     }
@@ -88,6 +89,8 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     const auto exitCode = p.process().waitForExit(5s);
     const auto took = std::chrono::steady_clock::now() - pressed;
     ASSERT_TRUE(exitCode) << "Esc did not end the program while a poll was stuck";
+    RecordProperty("exit_after_esc_ms",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_EQ(*exitCode, 0);
     EXPECT_LT(took, 3s);
     EXPECT_EQ(p.readTodayLog(), logged);

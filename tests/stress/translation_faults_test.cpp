@@ -59,6 +59,7 @@ TEST(TranslationFaultTest, FailedTranslationEmptiesThePaneAndNothingElseBreaks)
         // Two translations at most stand between the keys and the send:
         // "ab" into English, and the emptied English pane back.
         EXPECT_LT(sent.ms - askedAt, 12000);
+        RecordProperty(std::string("sent_after_ms_") + c.name, std::to_string(sent.ms - askedAt));
     }
     p.sim().setFault(kTranslatePath, fault(FaultKind::None));
 
