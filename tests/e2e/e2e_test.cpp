@@ -148,9 +148,19 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
         << "the customer message was not translated";
 
     // A reply typed in the input box (chat page, (3, 519) 808 x 26) and
-    // sent with Enter.
+    // sent with Enter. Keys go to whichever window has the focus when the
+    // server sees them, and the program takes the click only when its UI
+    // thread is free (it may still be restoring the window after the
+    // customer message): type once it has the focus, and press Enter once
+    // the whole text reached the translator, i.e. every key was handled.
+    std::this_thread::sleep_for(1500ms);
     ASSERT_TRUE(clickAt(window->x + 13 + 3 + 400, window->y + 44 + 519 + 13));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->id; }, 10s)) << "the window did not take the focus";
+    std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("ok thanks"));
+    const std::string translateReply = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=%6F%6B%20%74%68%61%6E%6B%73";
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, translateReply).empty(); }, 15s))
+        << "the typed reply did not reach the input box whole";
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, "/relay/e2e/send.asp").empty(); }, 10s));
     EXPECT_EQ(requestsTo(simulator, "/relay/e2e/send.asp").front().target,

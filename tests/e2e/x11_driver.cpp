@@ -71,6 +71,11 @@ std::optional<WindowGeometry> waitForWindow(int pid, int seconds)
     return std::nullopt;
 }
 
+long focusedWindow()
+{
+    return std::atol(commandOutput("xdotool getwindowfocus 2>/dev/null").c_str());
+}
+
 bool clickAt(int x, int y)
 {
     return run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");

@@ -21,5 +21,7 @@ std::optional<WindowGeometry> waitForWindow(int pid, int seconds);
 bool clickAt(int x, int y);
 bool typeText(const std::string& text);
 bool pressKey(const std::string& keyName);
+// The window that has the X keyboard focus (0 when none can be read).
+long focusedWindow();
 
 } // namespace liaison::test
