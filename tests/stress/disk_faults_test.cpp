@@ -141,11 +141,17 @@ TEST_P(DiskFullTest, OldLogStaysWhole)
     if (GetParam() == FillUp::SmallFileSystem) {
         if (!smallDisk.mountAt(logDirectory))
             GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-    } else {
+    }
+    p.writeTodayLog(earlier);
+    if (GetParam() == FillUp::FileSizeLimit) {
+        // The limit holds for every file, and the program writes its skin
+        // engine beside itself on its first start: that start comes first.
+        ASSERT_TRUE(p.launch());
+        ASSERT_TRUE(p.pressEscape());
+        ASSERT_TRUE(p.process().waitForExit(10s));
         // Room for the old log and a few bytes, not for a new entry.
         options.fileSizeLimit = gbk(earlier).size() + 16;
     }
-    p.writeTodayLog(earlier);
 
     logAMessageAndQuit(p, options);
 

@@ -300,10 +300,16 @@ std::string StressProgram::readTodayLog() const
 ::testing::AssertionResult StressProgram::lookUpAndWaitForFirstPoll()
 {
     const std::string profile = std::string("/user/") + kAccount + ".txt";
-    if (!run("xdotool mousemove " + std::to_string(m_windowX + kLookupX) + " " + std::to_string(m_windowY + kLookupY) +
-             " click 1"))
-        return ::testing::AssertionFailure() << "xdotool failed";
-    if (!waitFor([&] { return countOf(profile) > 0; }, 10s))
+    // A window that has only just appeared may not take the first click
+    // yet (slower under the sanitizers); a lookup is asked for again only
+    // while none has reached the profile server.
+    for (int attempt = 0; attempt < 3 && countOf(profile) == 0; ++attempt) {
+        if (!run("xdotool mousemove " + std::to_string(m_windowX + kLookupX) + " " +
+                 std::to_string(m_windowY + kLookupY) + " click 1"))
+            return ::testing::AssertionFailure() << "xdotool failed";
+        waitFor([&] { return countOf(profile) > 0; }, 4s);
+    }
+    if (countOf(profile) == 0)
         return ::testing::AssertionFailure() << "the profile was not fetched";
     if (!waitFor([&] { return countOf(relayPath("api2.asp")) > 0; }, 15s))
         return ::testing::AssertionFailure() << "no poll came after the lookup";
