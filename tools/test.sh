@@ -23,7 +23,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 || failed=1
 if [ -z "${LIAISON_QUICK:-}" ]; then
   echo "== sanitizer build (ASan + UBSan + _GLIBCXX_ASSERTIONS)"
   liaison_build build-asan -DLIAISON_SANITIZE=ON -DLIAISON_BUILD_BENCH=OFF
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  # libxkbcommon-x11 strndup()s X atom names that are not NUL-terminated;
+  # with strict string checks every start of the real window aborts there.
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_strndup=0"
   export LSAN_OPTIONS="suppressions=$LIAISON_ROOT/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 || failed=1
