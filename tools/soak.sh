@@ -48,11 +48,16 @@ for f in "$build"/bin/*; do
 done
 for s in chat.mp3 chat2.mp3; do [ -f "$run_dir/$s" ] || cp "assets/$s" "$run_dir/"; done
 
+# Under the sanitizers freed memory sits in quarantine and resident memory
+# climbs by design: there it is reported, not judged.
+sanitized=0
+grep -q '^LIAISON_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && sanitized=1
+
 status=0
-python3 - "$run_dir" "$build/bin/relay-sim" "$seconds" <<'PY' || status=$?
+python3 - "$run_dir" "$build/bin/relay-sim" "$seconds" "$sanitized" <<'PY' || status=$?
 import json, os, re, signal, socket, subprocess, sys, time, urllib.request
 
-run_dir, sim_path, seconds = sys.argv[1], sys.argv[2], int(sys.argv[3])
+run_dir, sim_path, seconds, sanitized = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4] == "1"
 ACCOUNT = "soak"
 failures = []
 
@@ -100,8 +105,9 @@ with open(os.path.join(run_dir, "endpoints.ini"), "w") as f:
 with open(os.path.join(run_dir, "setting.ini"), "wb") as f:
     f.write(f":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>{ACCOUNT}\r\n".encode("gbk"))
 
+app_err = open(os.path.join(run_dir, "liaison.stderr"), "wb")
 app = subprocess.Popen([os.path.join(run_dir, "liaison")], cwd=run_dir,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                       stdout=subprocess.DEVNULL, stderr=app_err)
 pid = app.pid
 
 def window():
@@ -224,12 +230,15 @@ if len(samples) >= 3:
     # The first samples are taken before caches and fonts settle.
     warm = samples[min(2, len(samples) - 1):]
     first, last, top = warm[0], warm[-1], {k: max(s[k] for s in warm) for k in warm[0]}
-    if last["rss_kb"] - first["rss_kb"] > 16 * 1024: failures.append("resident memory grew by more than 16 MB")
+    if last["rss_kb"] - first["rss_kb"] > 16 * 1024 and not sanitized:
+        failures.append("resident memory grew by more than 16 MB")
     if last["fds"] > first["fds"] + 2: failures.append("open files grew")
     if top["threads"] > first["threads"] + 4 or last["threads"] > first["threads"] + 2:
         failures.append("threads grew")
     if top["zombies"] > 0: failures.append("zombie processes seen")
     print(f"soak: {time.time() - started:.0f} s, {step} steps, {len(expected)} messages, {len(entries)} logged")
+    if sanitized:
+        print("soak: sanitizer build: resident memory reported, not judged")
     for key, unit in (("rss_kb", " kB"), ("fds", ""), ("threads", ""), ("zombies", "")):
         f, l, m = spread(key)
         print(f"soak: {key:8} first {f}{unit}, last {l}{unit}, max {m}{unit}")
@@ -240,6 +249,13 @@ else:
 
 for f in failures:
     print("soak: FAIL " + f)
+if failures:
+    app_err.flush()
+    reports = [l for l in open(app_err.name, errors="replace").read().splitlines()
+               if "XDG_RUNTIME_DIR" not in l and "PulseAudio" not in l]
+    if reports:
+        print("soak: the program's error output (last 40 lines):")
+        print("\n".join(reports[-40:]))
 print("soak: " + ("FAILED" if failures else "passed"))
 finish(1 if failures else 0)
 PY
