@@ -104,6 +104,16 @@ TEST(DiskFaultTest, ReadOnlyLogDirectoryAndSettingsFile)
 // fit beside the old one.
 enum class FillUp { SmallFileSystem, FileSizeLimit };
 
+std::string nameOf(FillUp way)
+{
+    return way == FillUp::SmallFileSystem ? "SmallFileSystem" : "FileSizeLimit";
+}
+
+void PrintTo(FillUp way, std::ostream* out)
+{
+    *out << nameOf(way);
+}
+
 using DiskFullTest = ::testing::TestWithParam<FillUp>;
 
 // Unmounted before the program directory is removed.
@@ -162,10 +172,7 @@ TEST_P(DiskFullTest, OldLogStaysWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, DiskFullTest, ::testing::Values(FillUp::SmallFileSystem, FillUp::FileSizeLimit),
-                         [](const auto& info) {
-                             return info.param == FillUp::SmallFileSystem ? std::string("SmallFileSystem")
-                                                                          : std::string("FileSizeLimit");
-                         });
+                         [](const auto& info) { return nameOf(info.param); });
 
 } // namespace
 } // namespace liaison::test
