@@ -14,6 +14,18 @@ namespace {
 // A message is only accepted below this many GBK bytes.
 constexpr std::size_t kMessageLimit = 200;
 
+// A relay page carries one short message. Reading a misbehaving relay's
+// endless answer further only costs memory: the two pages, their
+// conversions and the last-answer files each hold a copy.
+constexpr std::size_t kRelayPageCap = 1024 * 1024;
+
+ByteBuffer fetchRelayPage(const GbkText& url)
+{
+    HttpOptions options;
+    options.bodyCap = kRelayPageCap;
+    return httpFetch(url, options).body;
+}
+
 const GbkText& relayMarker()
 {
     static const GbkText marker("[tobrin]");
@@ -69,7 +81,7 @@ bool pollRelayOnce(PollContext& context)
     // One read of the address serves both fetches, so a lookup in between
     // cannot pair the operator page of one account with another's customer.
     const GbkText base = context.relay.get();
-    const auto fetch = [&context](const GbkText& url) { return context.fetch ? context.fetch(url) : httpGet(url); };
+    const auto fetch = [&context](const GbkText& url) { return context.fetch ? context.fetch(url) : fetchRelayPage(url); };
     const GbkText operatorAnswer = utf8ToGbk(fetch(base + GbkText("api.asp")));
     const GbkText customerAnswer = utf8ToGbk(fetch(base + GbkText("api2.asp")));
 

@@ -5,6 +5,7 @@
 #include "support/test_support.h"
 
 #include "text/codepage.h"
+#include "text/file_ops.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +285,8 @@ TEST_P(RelayFaultTest, BrokenCustomerPageNeitherCrashesNorLogsGarbage)
         EXPECT_EQ(logged.find('\0'), std::string::npos);
         EXPECT_LT(logged.size(), 200u + kCustomerPrefix.size() + kNow.size() + 6);
     }
+    // An endless answer is read no further than a relay page can sensibly be.
+    EXPECT_LE(readWholeFile(GbkText("you.txt")).size(), 1024u * 1024u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
