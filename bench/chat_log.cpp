@@ -3,6 +3,8 @@
 
 #include "storage/chat_log.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -24,16 +26,13 @@ public:
 
 // A scratch program directory holding today's file of about 10 MiB.
 struct Setup {
-    std::filesystem::path directory;
+    bench::ScratchDirectory directory{"chat-log-bench"};
     FixedClock clock;
     GbkText log;
     std::string nativeFile;
 
     Setup()
     {
-        directory = std::filesystem::temp_directory_path() / ("chat-log-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(directory);
-        std::filesystem::current_path(directory);
         const GbkText entry = "客： 2019年3月7日14时5分9秒\r\nWhere is my order? 我的订单在哪里？\r\n\r\n"_gbk;
         std::string bytes;
         while (bytes.size() < kLogBytes)
@@ -41,12 +40,6 @@ struct Setup {
         log = GbkText(std::move(bytes));
         saveTodayLog(log, clock);
         nativeFile = "聊天记录/2019年3月7日.txt";
-    }
-    ~Setup()
-    {
-        std::error_code error;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-        std::filesystem::remove_all(directory, error);
     }
 };
 

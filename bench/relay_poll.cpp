@@ -7,12 +7,15 @@
 
 #include "net/http_get.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -66,7 +69,7 @@ double openDescriptors()
 struct Setup {
     relaysim::RelaySimulator simulator;
     std::string relayBase;
-    std::filesystem::path directory;
+    std::optional<bench::ScratchDirectory> directory;
 
     Setup()
     {
@@ -77,15 +80,7 @@ struct Setup {
         relayBase = simulator.baseUrl() + "relay/bench/";
         simulator.setAnswer("bench", "api.asp", "[tobrin]Thank you, one moment please.");
         simulator.customerSays("bench", "Where is my order?");
-        directory = std::filesystem::temp_directory_path() / ("relay-poll-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(directory);
-        std::filesystem::current_path(directory);
-    }
-    ~Setup()
-    {
-        std::error_code error;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-        std::filesystem::remove_all(directory, error);
+        directory.emplace("relay-poll-bench");
     }
 };
 
@@ -132,26 +127,7 @@ void BM_PollRelayOnce(benchmark::State& state)
     reportSamples(state, earlyRss, earlyFds);
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
-std::string bareFetch(const std::string& url)
-{
-    std::string body;
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
-    return body;
-}
+using bench::bareFetch;
 
 // The floor: the same two fetches, nothing decided, nothing written.
 void BM_BareCurlTwoFetches(benchmark::State& state)

@@ -4,6 +4,8 @@
 #include "net/http_get.h"
 #include "translate/translation_client.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <httplib.h>
@@ -60,30 +62,13 @@ const GbkText& sourceText()
     return text;
 }
 
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 // The floor: a new handle and connection per request, as httpFetch makes.
 void BM_BareCurlRequest(benchmark::State& state)
 {
     translator();
     const std::string url = translationUrl(sourceText(), TranslationDirection::ChineseToEnglish).bytes();
-    for (auto _ : state) {
-        std::string body;
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_0);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        curl_easy_perform(curl);
-        curl_easy_cleanup(curl);
-        benchmark::DoNotOptimize(body);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::bareFetch(url));
 }
 
 // Encoding, fetch, JSON, GBK conversion and joining.
