@@ -351,12 +351,24 @@ bool StressProgram::moveToInput()
     return run("xdotool mousemove " + std::to_string(m_windowX + kInputX) + " " + std::to_string(m_windowY + kInputY));
 }
 
-bool StressProgram::typeIntoInput(const std::string& ascii)
+bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& wholeText)
 {
+    // Keys go to the window that has the focus when the server sees them;
+    // with the program busy (a customer message being restored) that may
+    // not be ours yet. Give it the focus first.
+    const auto focused = [this] { return std::atol(commandOutput("xdotool getwindowfocus 2>/dev/null").c_str()) == m_windowId; };
+    if (!focused() && !(clickInput() && waitFor(focused, std::chrono::seconds(10))))
+        return false;
     std::string quoted = "'";
     for (char c : ascii)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return moveToInput() && run("xdotool type --delay 30 " + quoted + "'");
+    if (!(moveToInput() && run("xdotool type --delay 30 " + quoted + "'")))
+        return false;
+    // Every key is handled once the box's whole text was sent for
+    // translation (the request is recorded whatever the translator does).
+    const std::string request = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=" +
+                                percentEncoded(wholeText.empty() ? ascii : wholeText);
+    return waitFor([&] { return countOf(request) > 0; }, std::chrono::seconds(20));
 }
 
 bool StressProgram::pressEnterInInput()

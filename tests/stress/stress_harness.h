@@ -104,9 +104,11 @@ public:
     // Puts the keyboard focus in the input box. Once is enough: a second
     // click soon after the first would select the text typed in between.
     bool clickInput();
-    // Typing and keys go to the window under the pointer (no window
-    // manager), so each first moves the pointer over the window.
-    bool typeIntoInput(const std::string& ascii);
+    // Types into the input box and returns once the program has handled
+    // every key (the box's whole text, `wholeText` when the box already
+    // held some, was sent for translation). Gives the window the focus
+    // first if it lacks it.
+    bool typeIntoInput(const std::string& ascii, const std::string& wholeText = {});
     bool pressEnterInInput();
     bool pressEscape();
     bool windowVisible() const;

@@ -49,7 +49,7 @@ TEST(TranslationFaultTest, FailedTranslationEmptiesThePaneAndNothingElseBreaks)
         p.sim().setFault(kTranslatePath, c.fault);
         const std::size_t sentBefore = p.countOf(send);
         const std::size_t askedBefore = p.countOf(kFromChinese + "%61%62");
-        ASSERT_TRUE(p.typeIntoInput("b"));
+        ASSERT_TRUE(p.typeIntoInput("b", "ab"));
         ASSERT_TRUE(p.pressEnterInInput());
         ASSERT_TRUE(waitFor([&] { return p.countOf(kFromChinese + "%61%62") > askedBefore; }, 5s)) << p.requestLog();
         const long long askedAt = p.requestsTo(kFromChinese + "%61%62").back().ms;
