@@ -45,7 +45,12 @@ if [ -z "${DISPLAY:-}" ] && [ $virtual -eq 0 ]; then
 fi
 
 pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+# The assistant ends first (SIGTERM runs its shutdown: the day's log and the
+# settings are saved), then the simulator, then a virtual display.
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  [ ${#pids[@]} -eq 0 ] || wait "${pids[@]}" 2>/dev/null || true
+}
 trap cleanup EXIT
 
 marker="# written by tools/run.sh for the local relay simulator"
