@@ -15,14 +15,9 @@ echo "liaison: tests on DISPLAY=$DISPLAY"
 
 jobs=$(nproc)
 failed=0
-# Passes on its own and in a partial run, but in the full run on the shared
-# display its reply goes out empty; left out here until that is understood
-# (run it with: ctest --test-dir build -R RelayThatNeverAnswers).
-exclude="RelayFaultTest.RelayThatNeverAnswers"
-
 echo "== ordinary build"
 liaison_build build
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 -E "$exclude" || failed=1
+ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300 || failed=1
 
 if [ -z "${LIAISON_QUICK:-}" ]; then
   echo "== sanitizer build (ASan + UBSan + _GLIBCXX_ASSERTIONS)"
@@ -32,7 +27,7 @@ if [ -z "${LIAISON_QUICK:-}" ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_strndup=0"
   export LSAN_OPTIONS="suppressions=$LIAISON_ROOT/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 -E "$exclude" || failed=1
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 600 || failed=1
   unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
   echo "== short fuzz run"

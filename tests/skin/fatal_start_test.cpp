@@ -31,6 +31,12 @@ QString runXdotool(const QStringList& args)
 // program ends; false when it never ended.
 bool dismissUntilFinished(QProcess& program)
 {
+    // When the box goes between xdotool's press and its release, xdotool
+    // dies of the vanished window and the server keeps Return held down,
+    // repeating it into whatever window the next test gives the focus.
+    struct ReleaseReturn {
+        ~ReleaseReturn() { runXdotool({QStringLiteral("keyup"), QStringLiteral("Return")}); }
+    } release;
     const QString pid = QString::number(program.processId());
     QElapsedTimer clock;
     clock.start();

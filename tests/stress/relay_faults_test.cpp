@@ -57,7 +57,8 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     ASSERT_TRUE(waitFor([&] { return p.countOf(p.relayPath("send.asp")) > 0; }, 5s))
         << "the window did not answer while a poll was stuck";
     EXPECT_EQ(p.requestsTo(p.relayPath("send.asp")).front().target,
-              p.relayPath("send.asp") + "?id=admin&key=%73%74%69%6C%6C%20%68%65%72%65");
+              p.relayPath("send.asp") + "?id=admin&key=%73%74%69%6C%6C%20%68%65%72%65")
+        << p.requestLog();
 
     // The stuck fetch times out, the poll goes on, and the next polls bring
     // the customer's message and the reply.
