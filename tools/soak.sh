@@ -215,7 +215,8 @@ try:
     text = open(log_path, "rb").read().decode("gbk")
 except OSError:
     text = ""; failures.append("no log file for today")
-entries = re.findall(r"(我|客)： \d+年\d+月\d+日\d+时\d+分\d+秒\r\n(.*?)\r\n\r\n", text, re.S)
+# The time stamp leaves out trailing zero parts: "18时16分" on the minute.
+entries = re.findall(r"(我|客)： \d+年\d+月\d+日(?:\d+时(?:\d+分(?:\d+秒)?)?)?\r\n(.*?)\r\n\r\n", text, re.S)
 if entries != expected:
     missing = [e for e in expected if e not in entries]
     extra = [e for e in entries if expected.count(e) < entries.count(e)]
