@@ -3,8 +3,8 @@
 // Enter, and the day's log on disk after Esc.
 
 #include "relay_sim.h"
+#include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
-#include "x11_driver.h"
 
 #include "text/codepage.h"
 
@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <spawn.h>
@@ -26,39 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
-
-// Everything the program ships, copied beside a fresh copy of it; no
-// settings, addresses or logs of an earlier run.
-void copyProgram(const fs::path& to)
-{
-    const fs::path from = fs::path(LIAISON_EXECUTABLE).parent_path();
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name == "endpoints.ini" || name == "setting.ini" || name == "me.txt" ||
-            name == "you.txt" || name == "relay-sim")
-            continue;
-        fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
-    }
-}
-
-std::string todayLogName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return "聊天记录/" + std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月" +
-           std::to_string(local.tm_mday) + "日.txt";
-}
 
 class RunningProgram {
 public:
@@ -112,7 +78,7 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     const std::string base = simulator.baseUrl();
 
     TempProgramDir dir;
-    copyProgram(dir.path());
+    copyProgram(LIAISON_EXECUTABLE, dir.path());
     TempProgramDir::writeNative(dir.file("endpoints.ini"),
                                 "profile_base_url=" + base + "user/\n"
                                 "translation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n"
@@ -123,8 +89,10 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
 
     RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
-    const auto window = waitForWindow(program.pid(), 20);
-    ASSERT_TRUE(window) << "the window did not appear";
+    std::vector<WindowGeometry> windows;
+    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
+        << "the window did not appear";
+    const WindowGeometry* window = &windows.front();
 
     // Nothing is polled before a lookup.
     std::this_thread::sleep_for(1s);

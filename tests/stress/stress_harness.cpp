@@ -3,11 +3,8 @@
 #include "text/codepage.h"
 
 #include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,90 +26,7 @@ constexpr int kLookupX = kTabsX + 328 + 53, kLookupY = kTabsY + 36 + 20;
 constexpr int kInputX = kTabsX + 3 + 400, kInputY = kTabsY + 519 + 13;
 constexpr int kChatLogX = kTabsX + 6 + 250, kChatLogY = kTabsY + 23 + 240;
 
-std::string commandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-bool run(const std::string& command)
-{
-    return std::system(command.c_str()) == 0;
-}
-
-struct Geometry {
-    long id = 0;
-    long x = 0, y = 0, width = 0, height = 0;
-};
-
-std::vector<Geometry> visibleWindows(int pid)
-{
-    std::vector<Geometry> found;
-    std::istringstream ids(commandOutput("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
-    long id = 0;
-    while (ids >> id) {
-        Geometry g;
-        g.id = id;
-        std::istringstream lines(
-            commandOutput("xdotool getwindowgeometry --shell " + std::to_string(id) + " 2>/dev/null"));
-        std::string line;
-        while (std::getline(lines, line)) {
-            const auto eq = line.find('=');
-            if (eq == std::string::npos)
-                continue;
-            const std::string key = line.substr(0, eq);
-            const long value = std::atol(line.c_str() + eq + 1);
-            if (key == "X")
-                g.x = value;
-            else if (key == "Y")
-                g.y = value;
-            else if (key == "WIDTH")
-                g.width = value;
-            else if (key == "HEIGHT")
-                g.height = value;
-        }
-        // Qt's helper windows are 1x1 or unmapped; the real ones are larger.
-        if (g.width > 50 && g.height > 50)
-            found.push_back(g);
-    }
-    return found;
-}
-
-// Everything the program ships, copied beside a fresh copy of it; no
-// settings, addresses, last answers or logs of an earlier run.
-void copyProgram(const fs::path& to)
-{
-    const fs::path from = fs::path(LIAISON_EXECUTABLE).parent_path();
-    for (const auto& entry : fs::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name == "endpoints.ini" || name == "setting.ini" || name == "me.txt" ||
-            name == "you.txt" || name == "relay-sim")
-            continue;
-        fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
-    }
-    for (const char* sound : {"chat.mp3", "chat2.mp3"}) {
-        if (!fs::exists(to / sound))
-            fs::copy_file(fs::path(LIAISON_ASSETS_DIR) / sound, to / sound);
-    }
-}
-
 } // namespace
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return condition();
-}
 
 relaysim::Fault fault(relaysim::FaultKind kind, int status, std::size_t megabytes, std::string body)
 {
@@ -200,15 +114,6 @@ int openFdCount(int pid)
     return error ? -1 : count;
 }
 
-std::string todayLogName()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return "聊天记录/" + std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月" +
-           std::to_string(local.tm_mday) + "日.txt";
-}
-
 std::string gbk(const std::string& utf8)
 {
     return utf8ToGbk(utf8).bytes();
@@ -237,7 +142,7 @@ StressProgram::StressProgram()
 {
     if (!m_sim.start(0))
         ADD_FAILURE() << "the simulator cannot listen";
-    copyProgram(m_dir.path());
+    copyProgram(LIAISON_EXECUTABLE, m_dir.path(), LIAISON_ASSETS_DIR);
     m_executable = (fs::path(m_dir.path()) / fs::path(LIAISON_EXECUTABLE).filename()).string();
     const std::string base = m_sim.baseUrl();
     TempProgramDir::writeNative(m_dir.file("endpoints.ini"),
@@ -276,7 +181,7 @@ std::string StressProgram::readTodayLog() const
 {
     if (!std::getenv("DISPLAY"))
         return ::testing::AssertionFailure() << "no DISPLAY";
-    std::vector<Geometry> windows;
+    std::vector<WindowGeometry> windows;
     // An X server that resets when its last client leaves refuses
     // connections for a moment; a start that met it is tried again.
     for (int attempt = 0; attempt < 3 && windows.empty(); ++attempt) {
@@ -304,8 +209,7 @@ std::string StressProgram::readTodayLog() const
     // yet (slower under the sanitizers); a lookup is asked for again only
     // while none has reached the profile server.
     for (int attempt = 0; attempt < 3 && countOf(profile) == 0; ++attempt) {
-        if (!run("xdotool mousemove " + std::to_string(m_windowX + kLookupX) + " " +
-                 std::to_string(m_windowY + kLookupY) + " click 1"))
+        if (!clickAt(m_windowX + kLookupX, m_windowY + kLookupY))
             return ::testing::AssertionFailure() << "xdotool failed";
         waitFor([&] { return countOf(profile) > 0; }, 4s);
     }
@@ -343,12 +247,12 @@ bool StressProgram::waitForFreshPoll(std::chrono::milliseconds limit)
 
 bool StressProgram::clickInput()
 {
-    return moveToInput() && run("xdotool click 1");
+    return clickAt(m_windowX + kInputX, m_windowY + kInputY);
 }
 
 bool StressProgram::moveToInput()
 {
-    return run("xdotool mousemove " + std::to_string(m_windowX + kInputX) + " " + std::to_string(m_windowY + kInputY));
+    return moveTo(m_windowX + kInputX, m_windowY + kInputY);
 }
 
 bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& wholeText)
@@ -356,13 +260,10 @@ bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& w
     // Keys go to the window that has the focus when the server sees them;
     // with the program busy (a customer message being restored) that may
     // not be ours yet. Give it the focus first.
-    const auto focused = [this] { return std::atol(commandOutput("xdotool getwindowfocus 2>/dev/null").c_str()) == m_windowId; };
+    const auto focused = [this] { return focusedWindow() == m_windowId; };
     if (!focused() && !(clickInput() && waitFor(focused, std::chrono::seconds(10))))
         return false;
-    std::string quoted = "'";
-    for (char c : ascii)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    if (!(moveToInput() && run("xdotool type --delay 30 " + quoted + "'")))
+    if (!(moveToInput() && typeText(ascii)))
         return false;
     // Every key is handled once the box's whole text was sent for
     // translation (the request is recorded whatever the translator does).
@@ -373,13 +274,12 @@ bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& w
 
 bool StressProgram::pressEnterInInput()
 {
-    return moveToInput() && run("xdotool key Return");
+    return moveToInput() && pressKey("Return");
 }
 
 bool StressProgram::pressEscape()
 {
-    return run("xdotool mousemove " + std::to_string(m_windowX + kChatLogX) + " " +
-               std::to_string(m_windowY + kChatLogY) + " key Escape");
+    return moveTo(m_windowX + kChatLogX, m_windowY + kChatLogY) && pressKey("Escape");
 }
 
 bool StressProgram::windowVisible() const

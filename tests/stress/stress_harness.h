@@ -5,6 +5,7 @@
 // judge by what reaches the simulator and the disk, and by /proc.
 
 #include "relay_sim.h"
+#include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,6 @@
 namespace liaison::test {
 
 using namespace std::chrono_literals;
-
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
 
 // A simulator fault in one line.
 relaysim::Fault fault(relaysim::FaultKind kind, int status = 500, std::size_t megabytes = 1, std::string body = {});
@@ -57,8 +56,6 @@ long procStatus(int pid, const std::string& field);
 // Open file descriptors of the process; -1 when unreadable.
 int openFdCount(int pid);
 
-// Today's chat log file name by the local clock ("聊天记录/2026年12月12日.txt").
-std::string todayLogName();
 std::string gbk(const std::string& utf8);
 // Every byte as %XX, the way the program puts text into a query.
 std::string percentEncoded(const std::string& bytes);
