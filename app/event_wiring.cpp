@@ -1,10 +1,10 @@
 #include "app/event_wiring.h"
 
-#include "app/edit_box.h"
-#include "app/file_list_box.h"
-#include "app/label.h"
-#include "app/main_window.h"
-#include "app/period_timer.h"
+#include "app/controls/edit_box.h"
+#include "app/controls/file_list_box.h"
+#include "app/controls/label.h"
+#include "app/window/main_window.h"
+#include "app/controls/period_timer.h"
 #include "app/program.h"
 
 #include <QPushButton>

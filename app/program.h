@@ -3,7 +3,7 @@
 // the window-created and window-will-be-destroyed sequences, and the
 // handlers that the wiring table connects to the controls' events.
 
-#include "app/url_opener.h"
+#include "app/adapters/url_opener.h"
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"

@@ -4,9 +4,9 @@
 // that logs an entry costs in all: the append and today's file rewritten
 // from the whole box.
 
-#include "app/controls.h"
-#include "app/edit_box.h"
-#include "app/main_window.h"
+#include "app/window/controls.h"
+#include "app/controls/edit_box.h"
+#include "app/window/main_window.h"
 #include "storage/chat_log.h"
 #include "text/gbk_text.h"
 

@@ -1,9 +1,6 @@
 # The window start-up benchmark: the program against a minimal Qt window
 # program, both started as processes, plus the window-created sequence
 # in-process. Needs the window layer, QtTest's waits and xcb.
-if(NOT TARGET liaison_gui)
-  return()
-endif()
 find_package(Qt6 REQUIRED COMPONENTS Test Widgets)
 find_package(X11 REQUIRED)
 

@@ -4,9 +4,9 @@
 // sequence alone, in-process, beside a bare window shown the same way. And
 // the CPU the program spends while it sits idle.
 
-#include "app/main_window.h"
+#include "app/window/main_window.h"
 #include "app/program.h"
-#include "app/skin_loader.h"
+#include "app/skin/skin_loader.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,0 +1,121 @@
+#include "app/controls/edit_box.h"
+
+#include "app/controls/qt_text.h"
+#include "app/controls/virtual_key.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+namespace liaison {
+
+namespace {
+
+// The selection is hidden while the box has no focus.
+void hideInactiveSelection(QWidget* editor)
+{
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    editor->setPalette(palette);
+}
+
+} // namespace
+
+EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
+    : QWidget(parent)
+{
+    QWidget* editor = nullptr;
+    if (style.multiLine) {
+        m_multi = new QPlainTextEdit(this);
+        m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        m_multi->setVerticalScrollBarPolicy(style.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_multi->setTabChangesFocus(true);
+        if (style.readOnly) {
+            m_multi->setReadOnly(true);
+            m_multi->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        }
+        if (style.thinBorder) {
+            m_multi->setFrameStyle(QFrame::Box | QFrame::Plain);
+            m_multi->setLineWidth(1);
+        }
+        connect(m_multi, &QPlainTextEdit::textChanged, this, &EditBox::onNativeChange);
+        editor = m_multi;
+    } else {
+        m_line = new QLineEdit(this);
+        m_line->setReadOnly(style.readOnly);
+        connect(m_line, &QLineEdit::textChanged, this, &EditBox::onNativeChange);
+        editor = m_line;
+    }
+    hideInactiveSelection(editor);
+    setFocusProxy(editor);
+    editor->installEventFilter(this);
+}
+
+GbkText EditBox::text() const
+{
+    return m_multi ? fromParagraphs(m_multi->toPlainText()) : fromQString(m_line->text());
+}
+
+void EditBox::setText(const GbkText& text)
+{
+    // Qt's own signal may fire zero, one or several times for one write;
+    // the program's contract is exactly one, after the write.
+    m_writing = true;
+    if (m_multi)
+        m_multi->setPlainText(toParagraphs(text));
+    else
+        m_line->setText(toQString(text));
+    m_writing = false;
+    emit textChanged();
+}
+
+void EditBox::append(const GbkText& text)
+{
+    m_writing = true;
+    if (m_multi) {
+        QTextCursor cursor(m_multi->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(toParagraphs(text));
+        m_multi->setTextCursor(cursor);
+        m_multi->ensureCursorVisible();
+        m_multi->verticalScrollBar()->setValue(m_multi->verticalScrollBar()->maximum());
+    } else {
+        m_line->setText(m_line->text() + toQString(text));
+        m_line->end(false);
+    }
+    m_writing = false;
+    emit textChanged();
+}
+
+QWidget* EditBox::editor() const
+{
+    return m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
+}
+
+bool EditBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor() && event->type() == QEvent::KeyPress)
+        emit keyPressed(virtualKeyCode(*static_cast<QKeyEvent*>(event)));
+    return QWidget::eventFilter(watched, event); // the box still gets the key
+}
+
+void EditBox::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // The editor fills the whole box, whatever height Qt would prefer.
+    editor()->setGeometry(rect());
+}
+
+void EditBox::onNativeChange()
+{
+    if (!m_writing)
+        emit textChanged();
+}
+
+} // namespace liaison

@@ -1,0 +1,62 @@
+#include "app/window/main_window.h"
+
+#include "app/window/window_layout.h"
+
+#include <QCloseEvent>
+#include <QApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QKeyEvent>
+
+// The pictures live in a static library, whose resources the linker would
+// drop unless they are pulled in by name.
+static void initPictureResources()
+{
+    Q_INIT_RESOURCE(assets);
+}
+
+namespace liaison {
+
+MainWindow::MainWindow()
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
+{
+    initPictureResources();
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QString());
+    setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
+    setFixedSize(kWindowWidth, kWindowHeight);
+    m_controls = buildWindowControls(this);
+
+    // Esc asks the window to close whichever of its controls has the focus;
+    // seen before the control, so no control can swallow it.
+    qApp->installEventFilter(this);
+
+    // Created hidden, centred on the screen at its design size.
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == this || isAncestorOf(widget)) {
+            close();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Nothing refuses a close.
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    emit willBeDestroyed();
+}
+
+} // namespace liaison

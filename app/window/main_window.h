@@ -1,0 +1,32 @@
+#pragma once
+// The one window of the program: 959 x 605, no frame, empty title, a
+// taskbar button, closes on Esc. Its controls are described in
+// window_layout.cpp; what happens on its events is wired in event_wiring.cpp.
+
+#include "app/window/controls.h"
+
+#include <QWidget>
+
+namespace liaison {
+
+class MainWindow : public QWidget {
+    Q_OBJECT
+public:
+    MainWindow();
+
+    const Controls& controls() const { return m_controls; }
+
+signals:
+    // The window accepted a close and is about to go away; once per window.
+    void willBeDestroyed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Controls m_controls;
+    bool m_closed = false;
+};
+
+} // namespace liaison

@@ -1,0 +1,73 @@
+// Decoding the window's pictures with libjpeg-turbo.
+
+#include "app/media/jpeg_image.h"
+#include "skin_test_support.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+QByteArray resource(const char* path)
+{
+    return skintest::readFile(QString::fromUtf8(path));
+}
+
+TEST(DecodeJpeg, WindowPicturesHaveTheirSizes)
+{
+    const struct {
+        const char* path;
+        QSize size;
+    } cases[] = {
+        {":/assets/background.jpg", QSize(960, 606)},
+        {":/assets/hide.jpg", QSize(109, 43)},
+    };
+    for (const auto& c : cases) {
+        const QByteArray bytes = resource(c.path);
+        ASSERT_FALSE(bytes.isEmpty()) << c.path;
+        const QImage image = liaison::decodeJpeg(bytes);
+        EXPECT_EQ(image.size(), c.size) << c.path;
+    }
+}
+
+// Catches swapped colour channels: the background's top-left is a deep teal.
+TEST(DecodeJpeg, ColoursArriveInTheirChannels)
+{
+    const QImage image = liaison::decodeJpeg(resource(":/assets/background.jpg"));
+    ASSERT_FALSE(image.isNull());
+    const QColor c = image.pixelColor(5, 5);
+    EXPECT_LE(std::abs(c.red() - 0x2f), 14) << c.name().toStdString();
+    EXPECT_LE(std::abs(c.green() - 0x5d), 14) << c.name().toStdString();
+    EXPECT_LE(std::abs(c.blue() - 0x62), 14) << c.name().toStdString();
+}
+
+TEST(DecodeJpeg, BrokenDataGivesANullImage)
+{
+    const QByteArray jpeg = resource(":/assets/background.jpg");
+    ASSERT_FALSE(jpeg.isEmpty());
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray("\x01\x02 not a picture ").repeated(100)},
+        {"start of image marker only", QByteArray("\xFF\xD8", 2)},
+        {"first half of a JPEG", jpeg.left(jpeg.size() / 2)},
+        {"a PNG", resource(":/assets/icon.png")},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(liaison::decodeJpeg(c.bytes).isNull()) << c.what;
+}
+
+TEST(Icon, Is128SquareWithAlpha)
+{
+    const QImage icon(QStringLiteral(":/assets/icon.png"));
+    EXPECT_EQ(icon.size(), QSize(128, 128));
+    EXPECT_TRUE(icon.hasAlphaChannel());
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0); // rounded corners are clear
+}
+
+} // namespace
