@@ -3,12 +3,15 @@
 #include "app/program.h"
 #include "app/program_directory.h"
 #include "net/http_get.h"
+#include "text/diagnostic_log.h"
 
 #include <QApplication>
 
 int main(int, char** argv)
 {
     liaison::enterProgramDirectory();
+    // Beside the chat logs, for support; capped, with one older copy.
+    liaison::diag::openFile("liaison.log");
     liaison::httpGlobalInit();
 
     // Qt sees only the program's name, never the rest of the command line.

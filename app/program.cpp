@@ -25,6 +25,7 @@
 #include "relay/reply_sender.h"
 #include "storage/chat_log.h"
 #include "storage/settings.h"
+#include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
@@ -57,7 +58,7 @@ Program::Program(ProgramHooks hooks)
     , m_clock(m_hooks.clock ? *m_hooks.clock : systemClock())
     , m_endpoints(readEndpoints())
 {
-    setTranslationHost(m_endpoints.translationHost);
+    m_translation = TranslationService{m_endpoints.translationHost, m_requests};
     if (!m_hooks.messages) {
         m_ownMessages = std::make_unique<DialogMessageSink>();
         m_hooks.messages = m_ownMessages.get();
@@ -76,8 +77,9 @@ Program::Program(ProgramHooks hooks)
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
-    m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld] {
+    m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
         PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
+        context.cancel = cancel;
         pollRelayOnce(context);
     });
 
@@ -104,6 +106,7 @@ bool Program::start()
     QString error;
     if (!attachSkin(13, &error)) {
         m_shutDown = true; // nothing is saved after a fatal error
+        diag::warning("app", "cannot start: " + error.toStdString());
         m_hooks.fatal(error);
         return false;
     }
@@ -111,6 +114,8 @@ bool Program::start()
     if (m_hooks.hotKey) {
         m_hotKey = createGlobalHotKey();
         m_hotKeyId = registerToggleHotKey(*m_hotKey, c.enterSendLabel, 0, kVirtualKeyF2);
+        if (m_hotKeyId == 0)
+            diag::warning("app", "F2 could not be taken as a global hot key");
     }
     // 3. Today's log.
     c.chatLogBox->setText(loadTodayLog(m_clock));
@@ -130,6 +135,7 @@ bool Program::start()
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { m_window->close(); });
         connect(app, &QCoreApplication::aboutToQuit, this, &Program::windowWillBeDestroyed);
     }
+    diag::info("app", "started");
     return true;
 }
 
@@ -138,7 +144,7 @@ void Program::stopWorkers()
     // Release a worker waiting for the window first, then its fetches, so
     // the scheduler's short grace period is all shutdown ever waits.
     m_bridge->close();
-    cancelAllFetches();
+    m_requests->cancel();
     m_scheduler->stop();
 }
 
@@ -151,6 +157,7 @@ void Program::windowWillBeDestroyed()
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
     saveSettings(*m_ports);
     m_window->hide();
+    diag::info("app", "stopped");
     emit finished();
 }
 
@@ -174,12 +181,16 @@ void Program::onInputKeyPressed(int virtualKey)
 
 void Program::sendReply()
 {
-    liaison::sendReply(*m_ports, m_pollWorld->relay);
+    const SendOutcome outcome = liaison::sendReply(*m_ports, m_pollWorld->relay, m_requests);
+    if (outcome == SendOutcome::NotSent)
+        diag::warning("send", "reply not sent: no account, or the relay did not answer");
+    else
+        diag::info("send", std::string("reply ") + describe(outcome));
 }
 
-void Program::onInputChanged() { liaison::onInputChanged(*m_ports); }
-void Program::onCustomerOriginalChanged() { liaison::onCustomerOriginalChanged(*m_ports); }
-void Program::onMyTranslationChanged() { liaison::onMyTranslationChanged(*m_ports); }
+void Program::onInputChanged() { liaison::onInputChanged(*m_ports, m_translation); }
+void Program::onCustomerOriginalChanged() { liaison::onCustomerOriginalChanged(*m_ports, m_translation); }
+void Program::onMyTranslationChanged() { liaison::onMyTranslationChanged(*m_ports, m_translation); }
 
 void Program::onPollTick()
 {
@@ -193,7 +204,7 @@ void Program::onEnableTick()
 
 void Program::lookUpAccount()
 {
-    LookupContext context{*m_ports, *m_hooks.messages, m_pollWorld->relay, m_endpoints.profileBaseUrl};
+    LookupContext context{*m_ports, *m_hooks.messages, m_pollWorld->relay, m_endpoints.profileBaseUrl, m_requests};
     liaison::lookUpAccount(context);
 }
 

@@ -4,9 +4,11 @@
 // handlers that the wiring table connects to the controls' events.
 
 #include "app/adapters/url_opener.h"
+#include "net/cancel_token.h"
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
+#include "translate/translation_client.h"
 
 #include <QObject>
 #include <QString>
@@ -87,6 +89,9 @@ private:
     std::shared_ptr<UiBridge> m_bridge;
     std::shared_ptr<PollWorld> m_pollWorld;
     std::unique_ptr<PollScheduler> m_scheduler;
+    // Every request the program starts holds this; shutdown switches it.
+    std::shared_ptr<CancelToken> m_requests = CancelToken::create();
+    TranslationService m_translation;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
     bool m_shutDown = false;

@@ -41,8 +41,8 @@ struct Translator {
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
             std::this_thread::yield();
-        setTranslationHost("127.0.0.1:" + std::to_string(port));
     }
+    TranslationService service() const { return {"127.0.0.1:" + std::to_string(port), nullptr}; }
     ~Translator()
     {
         server.stop();
@@ -65,8 +65,8 @@ const GbkText& sourceText()
 // The floor: a new handle and connection per request, as httpFetch makes.
 void BM_BareCurlRequest(benchmark::State& state)
 {
-    translator();
-    const std::string url = translationUrl(sourceText(), TranslationDirection::ChineseToEnglish).bytes();
+    const std::string url =
+        translationUrl(translator().service().host, sourceText(), TranslationDirection::ChineseToEnglish).bytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(bench::bareFetch(url));
 }
@@ -74,9 +74,9 @@ void BM_BareCurlRequest(benchmark::State& state)
 // Encoding, fetch, JSON, GBK conversion and joining.
 void BM_TranslateText(benchmark::State& state)
 {
-    translator();
+    const TranslationService service = translator().service();
     for (auto _ : state)
-        benchmark::DoNotOptimize(translateText(sourceText(), TranslationDirection::ChineseToEnglish));
+        benchmark::DoNotOptimize(translateText(service, sourceText(), TranslationDirection::ChineseToEnglish));
 }
 
 BENCHMARK(BM_BareCurlRequest)->Unit(benchmark::kMicrosecond)->MinTime(2.0);

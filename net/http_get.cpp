@@ -18,11 +18,6 @@ constexpr std::size_t kMaxPathAndQuery = 2047;
 constexpr std::size_t kMaxHost = 255;
 
 std::once_flag g_initOnce;
-std::atomic<bool> g_cancelled{false};
-
-// Fetches in flight, so cancelAllFetches() can wake each one at once.
-std::mutex g_activeMutex;
-std::vector<CURLM*> g_active;
 
 void ensureGlobalInit()
 {
@@ -90,46 +85,70 @@ size_t onBody(char* data, size_t size, size_t count, void* user)
     return n <= room ? n : 0;
 }
 
-class ActiveFetch {
-public:
-    explicit ActiveFetch(CURLM* multi)
-        : m_multi(multi)
-    {
-        std::lock_guard lock(g_activeMutex);
-        g_active.push_back(multi);
-    }
-    ~ActiveFetch()
-    {
-        std::lock_guard lock(g_activeMutex);
-        g_active.erase(std::find(g_active.begin(), g_active.end(), m_multi));
-    }
-    ActiveFetch(const ActiveFetch&) = delete;
-    ActiveFetch& operator=(const ActiveFetch&) = delete;
+// Checked by curl while it transfers, as a second line behind the wakeup:
+// a cancelled transfer ends at curl's next progress tick at the latest.
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* token = static_cast<const CancelToken*>(user);
+    return token && token->isCancelled() ? 1 : 0;
+}
 
-private:
-    CURLM* m_multi;
-};
-
-// Runs one easy handle to its end on a private multi handle, so that
-// cancelAllFetches() can wake the wait instead of waiting for curl's own
-// progress tick. The caller reads the body from the transfer.
-void runTransfer(CURL* easy)
+// Runs one easy handle to its end on a private multi handle, so that the
+// request's cancel token can wake the wait instead of waiting for curl's
+// own progress tick. Returns curl's result for the transfer.
+CURLcode runTransfer(CURL* easy, CancelToken* cancel)
 {
     CURLM* multi = curl_multi_init();
     if (!multi)
-        return;
+        return CURLE_OUT_OF_MEMORY;
+    CURLcode outcome = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
-        ActiveFetch active(multi);
+        std::unique_ptr<CancelToken::Registration> wakeOnCancel;
+        if (cancel)
+            wakeOnCancel = cancel->onCancel([multi] { curl_multi_wakeup(multi); });
         int running = 1;
-        while (!g_cancelled.load()) {
+        while (!(cancel && cancel->isCancelled())) {
             if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0)
                 break;
             if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
                 break;
         }
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+                outcome = message->data.result;
+        }
+        if (cancel && cancel->isCancelled())
+            outcome = CURLE_ABORTED_BY_CALLBACK;
+        // The registration ends before the multi handle goes, so a late
+        // cancel() never wakes a freed handle.
+        wakeOnCancel.reset();
         curl_multi_remove_handle(multi, easy);
     }
     curl_multi_cleanup(multi);
+    return outcome;
+}
+
+HttpFailure failureOf(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OK:
+    case CURLE_WRITE_ERROR: // our own body cap: what was read is the answer
+        return HttpFailure::None;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_GOT_NOTHING:
+        return HttpFailure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return HttpFailure::Cancelled;
+    default:
+        return HttpFailure::Other;
+    }
 }
 
 long millis(std::chrono::milliseconds d)
@@ -144,18 +163,44 @@ void httpGlobalInit()
     ensureGlobalInit();
 }
 
+const char* describe(HttpFailure failure)
+{
+    switch (failure) {
+    case HttpFailure::None:
+        return "answered";
+    case HttpFailure::BadUrl:
+        return "bad address";
+    case HttpFailure::Unreachable:
+        return "unreachable";
+    case HttpFailure::TimedOut:
+        return "timed out";
+    case HttpFailure::Cancelled:
+        return "cancelled";
+    case HttpFailure::Other:
+        return "failed";
+    }
+    return "failed";
+}
+
 HttpResult httpFetch(const GbkText& url, const HttpOptions& options)
 {
     HttpResult result;
-    if (g_cancelled.load())
+    CancelToken* cancel = options.cancel.get();
+    if (cancel && cancel->isCancelled()) {
+        result.failure = HttpFailure::Cancelled;
         return result;
+    }
     ensureGlobalInit();
     UrlPtr parsed = parseUrl(url);
-    if (!parsed)
+    if (!parsed) {
+        result.failure = HttpFailure::BadUrl;
         return result;
+    }
     EasyPtr easy(curl_easy_init());
-    if (!easy)
+    if (!easy) {
+        result.failure = HttpFailure::Other;
         return result;
+    }
 
     Transfer transfer;
     transfer.cap = options.bodyCap;
@@ -181,27 +226,25 @@ HttpResult httpFetch(const GbkText& url, const HttpOptions& options)
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
 
-    runTransfer(h);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, cancel);
+
+    const CURLcode outcome = runTransfer(h, cancel);
 
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     result.status = status;
     result.responded = status > 0;
     result.body = std::move(transfer.body);
+    if (!result.responded)
+        result.failure = outcome == CURLE_OK ? HttpFailure::Other : failureOf(outcome);
     return result;
 }
 
 ByteBuffer httpGet(const GbkText& url)
 {
     return httpFetch(url).body;
-}
-
-void cancelAllFetches()
-{
-    g_cancelled.store(true);
-    std::lock_guard lock(g_activeMutex);
-    for (CURLM* multi : g_active)
-        curl_multi_wakeup(multi);
 }
 
 } // namespace liaison

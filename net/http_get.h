@@ -2,10 +2,12 @@
 // The program's one network operation: a blocking HTTP/1.0 GET on libcurl.
 // Safe to call from many threads at once.
 
+#include "net/cancel_token.h"
 #include "text/gbk_text.h"
 
 #include <chrono>
 #include <cstddef>
+#include <memory>
 
 namespace liaison {
 
@@ -14,7 +16,22 @@ struct HttpOptions {
     std::chrono::milliseconds totalTimeout{20000};
     // Past this many body bytes the fetch stops and what was read is returned.
     std::size_t bodyCap = 16u * 1024u * 1024u;
+    // The owner's stop switch; none means the fetch runs to its time-outs.
+    std::shared_ptr<CancelToken> cancel;
 };
+
+// Why a fetch brought no response.
+enum class HttpFailure {
+    None,        // a response came back (any status)
+    BadUrl,      // refused before sending: not an http(s) URL, or too long
+    Unreachable, // name not resolved, connection refused or reset
+    TimedOut,    // no connection or no complete answer within the time-outs
+    Cancelled,   // its cancel token was switched
+    Other,       // anything else curl reported
+};
+
+// A short English name for logs ("timed out", "unreachable", ...).
+const char* describe(HttpFailure failure);
 
 struct HttpResult {
     ByteBuffer body;
@@ -22,6 +39,8 @@ struct HttpResult {
     // when nothing reached it or nothing came back.
     bool responded = false;
     long status = 0;
+    // Why nothing came back; None whenever responded is true.
+    HttpFailure failure = HttpFailure::None;
 };
 
 // One global initialisation for libcurl; call once in main() before any
@@ -33,9 +52,5 @@ void httpGlobalInit();
 // empty body; a read that breaks part-way gives the bytes read so far.
 HttpResult httpFetch(const GbkText& url, const HttpOptions& options = {});
 ByteBuffer httpGet(const GbkText& url);
-
-// Makes every fetch in flight, and every later one, end at once with what
-// it has. For shutdown: a poll stuck on a dead relay must not hold the exit.
-void cancelAllFetches();
 
 } // namespace liaison

@@ -2,6 +2,7 @@
 
 #include "net/http_get.h"
 #include "text/codepage.h"
+#include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 
 #include <chrono>
@@ -19,11 +20,25 @@ constexpr std::size_t kMessageLimit = 200;
 // conversions and the last-answer files each hold a copy.
 constexpr std::size_t kRelayPageCap = 1024 * 1024;
 
-ByteBuffer fetchRelayPage(const GbkText& url)
+HttpResult fetchRelayPage(const GbkText& url, const std::shared_ptr<CancelToken>& cancel)
 {
     HttpOptions options;
     options.bodyCap = kRelayPageCap;
-    return httpFetch(url, options).body;
+    options.cancel = cancel;
+    return httpFetch(url, options);
+}
+
+// One line when the relay stops answering (or fails in a new way) and one
+// when it answers again; nothing while the state stays the same.
+void noteRelayState(HttpFailure& last, HttpFailure now)
+{
+    if (now == last || now == HttpFailure::Cancelled)
+        return;
+    if (now == HttpFailure::None)
+        diag::info("relay", "relay answers again");
+    else
+        diag::warning("relay", std::string("relay fetch failed: ") + describe(now));
+    last = now;
 }
 
 const GbkText& relayMarker()
@@ -81,9 +96,20 @@ bool pollRelayOnce(PollContext& context)
     // One read of the address serves both fetches, so a lookup in between
     // cannot pair the operator page of one account with another's customer.
     const GbkText base = context.relay.get();
-    const auto fetch = [&context](const GbkText& url) { return context.fetch ? context.fetch(url) : fetchRelayPage(url); };
+    HttpFailure failure = HttpFailure::None;
+    const auto fetch = [&context, &failure](const GbkText& url) {
+        if (context.fetch)
+            return context.fetch(url);
+        HttpResult result = fetchRelayPage(url, context.cancel);
+        if (failure == HttpFailure::None)
+            failure = result.failure;
+        return std::move(result.body);
+    };
     const GbkText operatorAnswer = utf8ToGbk(fetch(base + GbkText("api.asp")));
     const GbkText customerAnswer = utf8ToGbk(fetch(base + GbkText("api2.asp")));
+    // Before an account is looked up there is no relay to fail.
+    if (!base.empty())
+        noteRelayState(context.state.relayFailure, failure);
 
     ChannelState& state = context.state;
     const Channel operatorChannel{GbkText("me.txt"), "我： "_gbk, state.lastOperatorText,

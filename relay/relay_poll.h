@@ -2,11 +2,13 @@
 // One poll of the relay: fetch both pages, decide per channel whether the
 // message is new, log it, announce it, and keep the last answers on disk.
 
+#include "net/http_get.h"
 #include "relay/relay_address.h"
 #include "relay/relay_ports.h"
 #include "text/date_text.h"
 
 #include <functional>
+#include <memory>
 
 namespace liaison {
 
@@ -17,6 +19,9 @@ struct ChannelState {
     GbkText shownOperatorText;
     GbkText lastCustomerText;
     GbkText shownCustomerText;
+    // How the last poll's fetches ended, so the log says when the relay
+    // stops or starts answering rather than every three seconds.
+    HttpFailure relayFailure = HttpFailure::None;
 };
 
 struct PollContext {
@@ -30,6 +35,8 @@ struct PollContext {
     // How a page is fetched; httpGet when empty. A seam for fuzzing the
     // channel steps without a network.
     std::function<ByteBuffer(const GbkText& url)> fetch = {};
+    // The owner's stop switch for the poll's requests.
+    std::shared_ptr<CancelToken> cancel = {};
 };
 
 // Returns true when it appended at least one entry to the chat log.

@@ -1,6 +1,5 @@
 #include "text/date_text.h"
 
-#include <atomic>
 #include <ctime>
 #include <string>
 
@@ -22,8 +21,6 @@ public:
 };
 
 const SystemClock g_systemClock;
-std::atomic<const Clock*> g_currentClock{nullptr};
-
 void appendNumber(std::string& out, int value, const char* unit)
 {
     out += std::to_string(value);
@@ -35,17 +32,6 @@ void appendNumber(std::string& out, int value, const char* unit)
 const Clock& systemClock()
 {
     return g_systemClock;
-}
-
-const Clock& currentClock()
-{
-    const Clock* clock = g_currentClock.load();
-    return clock ? *clock : g_systemClock;
-}
-
-void setCurrentClock(const Clock* clock)
-{
-    g_currentClock.store(clock);
 }
 
 GbkText formatMoment(const LocalMoment& m)
@@ -82,16 +68,6 @@ GbkText todayText(const Clock& clock)
     m.minute = 0;
     m.second = 0;
     return formatMoment(m);
-}
-
-GbkText nowText()
-{
-    return nowText(currentClock());
-}
-
-GbkText todayText()
-{
-    return todayText(currentClock());
 }
 
 } // namespace liaison

@@ -26,15 +26,9 @@ public:
 
 // Local time of the machine (localtime_r), fractions dropped.
 const Clock& systemClock();
-// The clock nowText()/todayText() use; the system clock unless a test set
-// another. Pass nullptr to go back to the system clock.
-const Clock& currentClock();
-void setCurrentClock(const Clock* clock);
 
 GbkText formatMoment(const LocalMoment& moment);
 GbkText nowText(const Clock& clock);
 GbkText todayText(const Clock& clock);
-GbkText nowText();
-GbkText todayText();
 
 } // namespace liaison

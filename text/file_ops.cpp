@@ -1,12 +1,14 @@
 #include "text/file_ops.h"
 
 #include "text/codepage.h"
+#include "text/diagnostic_log.h"
 #include "text/platform/file_attributes.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <dirent.h>
@@ -148,7 +150,9 @@ GbkText readTextFile(const GbkText& path)
     return bytesToText(readWholeFile(path));
 }
 
-bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
+namespace {
+
+bool replaceFile(const GbkText& path, const ByteBuffer& data)
 {
     if (path.empty())
         return false;
@@ -168,8 +172,10 @@ bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
             existed = true;
         }
         // A file we may not write stays as it is, as a refused open would.
-        if (existed && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0))
+        if (existed && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+            errno = S_ISREG(old.st_mode) ? errno : EISDIR;
             return false;
+        }
     }
 
     const auto [dir, name] = splitNative(target);
@@ -188,7 +194,9 @@ bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
     ok = fd.close() && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(tempPath.c_str());
+        errno = error;
         return false;
     }
     // Make the rename itself durable; the new contents are already in place.
@@ -196,6 +204,20 @@ bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
     if (dirFd.get() >= 0)
         ::fsync(dirFd.get());
     return true;
+}
+
+} // namespace
+
+bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
+{
+    errno = 0;
+    if (replaceFile(path, data))
+        return true;
+    // The file's name, never its contents; the old file is still whole.
+    const int error = errno;
+    diag::warning("files", "could not write " + nativePath(path) + ": " +
+                               (error ? std::strerror(error) : "refused"));
+    return false;
 }
 
 void writeFileWithDirs(const GbkText& path, const ByteBuffer& data)

@@ -2,10 +2,9 @@
 
 #include "net/http_get.h"
 #include "text/codepage.h"
+#include "text/diagnostic_log.h"
 
 #include <nlohmann/json.hpp>
-
-#include <mutex>
 
 namespace liaison {
 namespace {
@@ -17,18 +16,6 @@ constexpr std::chrono::milliseconds kConnectTimeout{3000};
 constexpr std::chrono::milliseconds kTotalTimeout{5000};
 // A translation answer is a few kilobytes; anything far larger is not one.
 constexpr std::size_t kAnswerCap = 4u * 1024u * 1024u;
-
-std::mutex& hostMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::string& hostStorage()
-{
-    static std::string host = kDefaultHost;
-    return host;
-}
 
 const char* queryFor(TranslationDirection direction)
 {
@@ -43,23 +30,11 @@ const char* queryFor(TranslationDirection direction)
 
 } // namespace
 
-void setTranslationHost(const std::string& hostAndPort)
-{
-    std::lock_guard lock(hostMutex());
-    hostStorage() = hostAndPort.empty() ? std::string(kDefaultHost) : hostAndPort;
-}
-
-std::string translationHost()
-{
-    std::lock_guard lock(hostMutex());
-    return hostStorage();
-}
-
-GbkText translationUrl(const GbkText& text, TranslationDirection direction)
+GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction)
 {
     // The text travels as percent-encoded UTF-8: raw bytes would let "&",
     // "#", "+" or a line end cut the query, and the service reads UTF-8.
-    std::string url = "http://" + translationHost() + queryFor(direction);
+    std::string url = "http://" + (host.empty() ? std::string(kDefaultHost) : host) + queryFor(direction);
     url += percentEncode(text).bytes();
     return GbkText(std::move(url));
 }
@@ -81,15 +56,23 @@ TextList extractSegments(const ByteBuffer& utf8Answer)
     return segments;
 }
 
-GbkText translateText(const GbkText& text, TranslationDirection direction)
+GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction)
 {
     HttpOptions options;
+    options.cancel = service.cancel;
     options.connectTimeout = kConnectTimeout;
     options.totalTimeout = kTotalTimeout;
     options.bodyCap = kAnswerCap;
-    const HttpResult result = httpFetch(translationUrl(text, direction), options);
-    if (!result.responded || result.status < 200 || result.status >= 300)
+    const HttpResult result = httpFetch(translationUrl(service.host, text, direction), options);
+    if (!result.responded) {
+        if (result.failure != HttpFailure::Cancelled)
+            diag::warning("translate", std::string("translation failed: ") + describe(result.failure));
         return {};
+    }
+    if (result.status < 200 || result.status >= 300) {
+        diag::warning("translate", "translation failed: HTTP " + std::to_string(result.status));
+        return {};
+    }
 
     // Each segment carries its own spacing and punctuation: joined as given,
     // so nothing of ours ends up inside a reply sent to the customer.

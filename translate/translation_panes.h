@@ -3,11 +3,12 @@
 // replaces the whole target pane. UI thread, synchronous.
 
 #include "translate/pane_port.h"
+#include "translate/translation_client.h"
 
 namespace liaison {
 
-void onCustomerOriginalChanged(PaneAccess& panes);
-void onInputChanged(PaneAccess& panes);
-void onMyTranslationChanged(PaneAccess& panes);
+void onCustomerOriginalChanged(PaneAccess& panes, const TranslationService& service);
+void onInputChanged(PaneAccess& panes, const TranslationService& service);
+void onMyTranslationChanged(PaneAccess& panes, const TranslationService& service);
 
 } // namespace liaison

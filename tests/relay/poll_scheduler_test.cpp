@@ -136,10 +136,9 @@ TEST(PollSchedulerTest, PollMayOutliveItsScheduler)
     EXPECT_EQ(done.wait_for(10s), std::future_status::ready);
 }
 
-// The shutdown road of the window: a poll stuck on a relay that never
-// answers ends as soon as the fetches are cancelled, and stop() returns.
-// Cancelling is for good, so it runs in a process of its own.
-void stopWhilePollHangsOnTheRelay()
+// A poll hung on a relay that never answers ends as soon as its owner
+// cancels its requests, and stop() returns.
+TEST(PollSchedulerTest, StopAfterCancellingEndsAPollHungOnTheRelay)
 {
     TempProgramDir programDir;
     simulator().reset();
@@ -152,27 +151,25 @@ void stopWhilePollHangsOnTheRelay()
     RecordingView view(events);
     RecordingSounds sounds(events);
     FakeClock clock;
+    const auto cancel = CancelToken::create();
     std::atomic<bool> pollEnded{false};
     PollScheduler scheduler([&] {
         PollContext context{relay, state, view, sounds, clock, 0};
+        context.cancel = cancel;
         pollRelayOnce(context);
         pollEnded = true;
     });
 
-    if (!scheduler.onPollTick() || !eventually([] { return !simulator().requests().empty(); }))
-        std::_Exit(2);
-    if (scheduler.onPollTick())
-        std::_Exit(3); // a second poll started beside the hanging one
+    ASSERT_TRUE(scheduler.onPollTick());
+    ASSERT_TRUE(eventually([] { return !simulator().requests().empty(); }));
+    EXPECT_FALSE(scheduler.onPollTick()) << "a second poll started beside the hanging one";
 
-    cancelAllFetches();
+    cancel->cancel();
     scheduler.stop();
-    std::_Exit(pollEnded && !scheduler.pollRunning() && events.events().empty() ? 0 : 4);
-}
-
-TEST(PollSchedulerDeathTest, StopAfterCancellingFetchesEndsAPollHungOnTheRelay)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(stopWhilePollHangsOnTheRelay(), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(pollEnded);
+    EXPECT_FALSE(scheduler.pollRunning());
+    EXPECT_TRUE(events.events().empty());
+    simulator().reset();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace liaison::test {
 namespace {
@@ -95,6 +97,25 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     EXPECT_EQ(*exitCode, 0);
     EXPECT_LT(took, 3s);
     EXPECT_EQ(p.readTodayLog(), logged);
+
+    // The diagnostic log tells support what happened, once per change of
+    // the relay's state, and carries no message text.
+    std::ifstream in(p.file("liaison.log"), std::ios::binary);
+    const std::string diagnostics((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = diagnostics.find(what); at != std::string::npos; at = diagnostics.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count(" I app: started\n"), 1u) << diagnostics;
+    EXPECT_EQ(count(" W relay: relay fetch failed: timed out\n"), 1u) << diagnostics;
+    EXPECT_EQ(count(" I relay: relay answers again\n"), 1u) << diagnostics;
+    EXPECT_EQ(count(" I send: reply sent\n"), 1u) << diagnostics;
+    EXPECT_EQ(count(" I app: stopped\n"), 1u) << diagnostics;
+    for (const char* text : {"still here", "before the hang", "after the hang"})
+        EXPECT_EQ(diagnostics.find(text), std::string::npos) << text;
+    EXPECT_LE(diagnostics.size(), 1024u * 1024u);
 }
 
 struct BadAnswerCase {

@@ -1,6 +1,5 @@
 #pragma once
-// A Clock that tells the moment a test sets, and a guard that makes a clock
-// the current one (what nowText()/todayText() read) for a scope.
+// A Clock that tells the moment a test sets; day rollover without waiting.
 
 #include "text/date_text.h"
 
@@ -22,14 +21,6 @@ public:
 private:
     mutable std::mutex m_mutex;
     LocalMoment m_now;
-};
-
-class ScopedCurrentClock {
-public:
-    explicit ScopedCurrentClock(const Clock& clock) { setCurrentClock(&clock); }
-    ~ScopedCurrentClock() { setCurrentClock(nullptr); }
-    ScopedCurrentClock(const ScopedCurrentClock&) = delete;
-    ScopedCurrentClock& operator=(const ScopedCurrentClock&) = delete;
 };
 
 } // namespace liaison::test

@@ -8,7 +8,7 @@
 //   support/raw_http_server.h   RawHttpServer
 //       a socket server that records the exact request bytes and answers
 //       with exact response bytes, or never answers
-//   support/fake_clock.h        FakeClock, ScopedCurrentClock
+//   support/fake_clock.h        FakeClock
 //       a settable Clock, and installing it as the current clock
 
 #include "support/fake_clock.h"

@@ -10,7 +10,6 @@ namespace liaison {
 namespace {
 
 using test::FakeClock;
-using test::ScopedCurrentClock;
 
 TEST(DateText, NowTextDropsTrailingZeroParts)
 {
@@ -43,14 +42,13 @@ TEST(DateText, ExactBytesOfADate)
 TEST(DateText, TodayTextIsTheDateAloneAndRollsOver)
 {
     FakeClock clock({2019, 12, 25, 23, 59, 59});
-    ScopedCurrentClock current(clock);
-    EXPECT_EQ(todayText(), gbk("2019年12月25日"));
+    EXPECT_EQ(todayText(clock), gbk("2019年12月25日"));
     clock.advance(std::chrono::seconds(1));
-    EXPECT_EQ(todayText(), gbk("2019年12月26日"));
-    EXPECT_EQ(nowText(), gbk("2019年12月26日"));
+    EXPECT_EQ(todayText(clock), gbk("2019年12月26日"));
+    EXPECT_EQ(nowText(clock), gbk("2019年12月26日"));
     clock.set({2019, 12, 31, 23, 59, 59});
     clock.advance(std::chrono::seconds(2));
-    EXPECT_EQ(nowText(), gbk("2020年1月1日0时0分1秒"));
+    EXPECT_EQ(nowText(clock), gbk("2020年1月1日0时0分1秒"));
 }
 
 TEST(DateText, SystemClockIsLocalTimeInWholeSeconds)
@@ -67,8 +65,6 @@ TEST(DateText, SystemClockIsLocalTimeInWholeSeconds)
             || m == LocalMoment{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
     }
     EXPECT_TRUE(matched);
-    // Without a test clock the current clock is the system clock.
-    EXPECT_EQ(&currentClock(), &systemClock());
 }
 
 } // namespace

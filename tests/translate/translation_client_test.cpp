@@ -45,11 +45,8 @@ int closedPort()
 
 class TranslationClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { setTranslationHost("127.0.0.1:" + std::to_string(server.port())); }
-    // Never back to the default: no test may reach the public service.
-    void TearDown() override { setTranslationHost("127.0.0.1:" + std::to_string(closedPort())); }
-
     RawHttpServer server{RawHttpServer::answer(200, R"([[["ok","ok",null,null,1]],null,"en"])")};
+    const TranslationService service{"127.0.0.1:" + std::to_string(server.port()), nullptr};
 };
 
 struct RequestCase {
@@ -67,7 +64,7 @@ class TranslationRequestTest : public TranslationClientTest, public ::testing::W
 TEST_P(TranslationRequestTest, SendsTheTextPercentEncodedAsUtf8)
 {
     const RequestCase& c = GetParam();
-    EXPECT_EQ(translateText(gbk(c.text), c.direction), "ok"_gbk);
+    EXPECT_EQ(translateText(service, gbk(c.text), c.direction), "ok"_gbk);
     ASSERT_EQ(server.requests().size(), 1u);
     EXPECT_EQ(requestTarget(server.requests()[0]), c.expectedTarget);
 }
@@ -90,11 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TranslationUrlTest, DefaultsToThePublicHostAndPlainHttp)
 {
-    setTranslationHost("");
-    EXPECT_EQ(translationHost(), "translate.googleapis.com");
-    EXPECT_EQ(translationUrl("hi"_gbk, TranslationDirection::EnglishToChinese),
+    EXPECT_EQ(translationUrl("", "hi"_gbk, TranslationDirection::EnglishToChinese),
               GbkText(std::string("http://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
-    setTranslationHost("127.0.0.1:" + std::to_string(closedPort()));
 }
 
 struct AnswerCase {
@@ -113,7 +107,7 @@ TEST_P(TranslationAnswerTest, TakesTheSentencesOfTheAnswer)
 {
     const AnswerCase& c = GetParam();
     server.setResponder(RawHttpServer::answer(c.status, c.body));
-    EXPECT_EQ(translateText("x"_gbk, TranslationDirection::EnglishToChinese), gbk(c.expected));
+    EXPECT_EQ(translateText(service, "x"_gbk, TranslationDirection::EnglishToChinese), gbk(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TranslationFailureTest, RefusedConnectionGivesTheEmptyText)
 {
-    setTranslationHost("127.0.0.1:" + std::to_string(closedPort()));
-    EXPECT_EQ(translateText("hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
+    const TranslationService refusing{"127.0.0.1:" + std::to_string(closedPort()), nullptr};
+    EXPECT_EQ(translateText(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
 }
 
 TEST(ExtractSegmentsTest, KeepsSegmentsApartAndInOrder)

@@ -31,9 +31,9 @@ public:
         m_texts[pane] = text;
         writes.push_back(pane);
         switch (pane) {
-        case Pane::CustomerOriginal: onCustomerOriginalChanged(*this); break;
-        case Pane::Input: onInputChanged(*this); break;
-        case Pane::MyTranslation: onMyTranslationChanged(*this); break;
+        case Pane::CustomerOriginal: onCustomerOriginalChanged(*this, service); break;
+        case Pane::Input: onInputChanged(*this, service); break;
+        case Pane::MyTranslation: onMyTranslationChanged(*this, service); break;
         case Pane::CustomerTranslation:
         case Pane::BackTranslation: break;
         }
@@ -42,6 +42,7 @@ public:
     std::string utf8(Pane pane) { return gbkToUtf8(m_texts[pane]); }
 
     std::vector<Pane> writes;
+    TranslationService service;
 
 private:
     std::map<Pane, GbkText> m_texts;
@@ -63,10 +64,11 @@ public:
                                            req.get_param_value("sl")};
             res.set_content(answer.dump(), "application/json");
         });
-        setTranslationHost("127.0.0.1:" + std::to_string(server.port()));
     }
-    // The host stays pointed at this server's port, which is closed once it
-    // is gone: a later request fails instead of reaching anything else.
+    // A service copied from here stays pointed at this server's port, which
+    // is closed once it is gone: a later request fails instead of reaching
+    // anything else.
+    TranslationService service() const { return {"127.0.0.1:" + std::to_string(server.port()), nullptr}; }
 
     std::vector<Ask> asks()
     {
@@ -108,6 +110,7 @@ TEST_P(PaneChainTest, EachWriteTranslatesWholeTextsInOrder)
     const ChainCase& c = GetParam();
     FakeTranslator translator;
     PaneRecorder panes;
+    panes.service = translator.service();
     for (const Write& w : c.before)
         panes.setPaneText(w.pane, gbk(w.text));
     translator.clear();
@@ -146,6 +149,7 @@ TEST(PaneChainTest, InputChainFillsBothLowerPanes)
 {
     FakeTranslator translator;
     PaneRecorder panes;
+    panes.service = translator.service();
     panes.setPaneText(Pane::Input, "你好"_gbk);
     EXPECT_EQ(panes.utf8(Pane::MyTranslation), "[en]你好");
     EXPECT_EQ(panes.utf8(Pane::BackTranslation), "[zh-CN][en]你好");
@@ -157,6 +161,7 @@ TEST(PaneChainTest, ServiceDownEmptiesTheTargetPanes)
     PaneRecorder panes;
     {
         FakeTranslator translator;
+        panes.service = translator.service();
         panes.setPaneText(Pane::Input, "你"_gbk);
         panes.setPaneText(Pane::CustomerOriginal, "Hi"_gbk);
         ASSERT_FALSE(panes.utf8(Pane::BackTranslation).empty());
