@@ -11,12 +11,14 @@ std::shared_ptr<UiBridge> UiBridge::create(QObject* uiObject)
 
 UiBridge::UiBridge(QObject* uiObject)
     : m_target(uiObject)
+    , m_uiThread(std::this_thread::get_id())
 {
+    Q_ASSERT(QThread::currentThread() == uiObject->thread());
 }
 
 bool UiBridge::run(const std::function<void()>& call)
 {
-    if (QThread::currentThread() == m_target->thread()) {
+    if (std::this_thread::get_id() == m_uiThread) {
         if (closed())
             return false;
         call();

@@ -10,13 +10,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace liaison {
 
 class UiBridge : public std::enable_shared_from_this<UiBridge> {
 public:
     // Calls run in the thread of `uiObject`, which must outlive the bridge
-    // or be destroyed only after close().
+    // or be destroyed only after close(). Created on that thread.
     static std::shared_ptr<UiBridge> create(QObject* uiObject);
 
     // Runs the call on the UI thread and returns after it has run; false
@@ -31,6 +32,10 @@ private:
     explicit UiBridge(QObject* uiObject);
 
     QObject* m_target;
+    // Told apart without asking Qt: QThread::currentThread() on a worker
+    // would make Qt adopt it, and an adopted thread that ends while the
+    // process exits (after Qt's own clean-up) leaves its thread data behind.
+    std::thread::id m_uiThread;
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_closed = false;

@@ -3,6 +3,7 @@
 // without a word, ends normally, and never leaves a file cut short.
 
 #include "stress_harness.h"
+#include "support/read_only_path.h"
 
 #include <gtest/gtest.h>
 
@@ -14,38 +15,6 @@ namespace liaison::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Makes a path unwritable for the test's lifetime. Root ignores the mode
-// bits, so as root the file system's immutable flag is used instead.
-class ReadOnly {
-public:
-    explicit ReadOnly(std::string path)
-        : m_path(std::move(path))
-    {
-        if (geteuid() == 0) {
-            m_applied = std::system(("chattr +i '" + m_path + "' 2>/dev/null").c_str()) == 0;
-            m_immutable = m_applied;
-        } else {
-            std::error_code error;
-            fs::permissions(m_path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                            fs::perm_options::remove, error);
-            m_applied = !error;
-        }
-    }
-    ~ReadOnly()
-    {
-        if (m_immutable)
-            std::system(("chattr -i '" + m_path + "' 2>/dev/null").c_str());
-        else if (m_applied)
-            fs::permissions(m_path, fs::perms::owner_write, fs::perm_options::add);
-    }
-    bool applied() const { return m_applied; }
-
-private:
-    std::string m_path;
-    bool m_applied = false;
-    bool m_immutable = false;
-};
 
 std::vector<std::string> leftoverTemporaries(const std::string& directory)
 {
@@ -86,10 +55,10 @@ TEST(DiskFaultTest, ReadOnlyLogDirectoryAndSettingsFile)
     // Without the send-translation line: the program would add it.
     const std::string settings = gbk(":::翻译---->>真\r\n:::账号---->>stress\r\n");
     TempProgramDir::writeNative(p.file("setting.ini"), settings);
-    ReadOnly logDirectory(p.file("聊天记录"));
-    ReadOnly settingsFile(p.file("setting.ini"));
+    const ReadOnlyPath logDirectory(p.file("聊天记录"));
+    const ReadOnlyPath settingsFile(p.file("setting.ini"));
     if (!logDirectory.applied() || !settingsFile.applied())
-        GTEST_SKIP() << "cannot make files read-only here (root without chattr or a file system without it)";
+        GTEST_SKIP() << "cannot make files read-only here";
 
     logAMessageAndQuit(p);
 

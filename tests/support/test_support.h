@@ -8,10 +8,13 @@
 //   support/raw_http_server.h   RawHttpServer
 //       a socket server that records the exact request bytes and answers
 //       with exact response bytes, or never answers
+//   support/read_only_path.h    ReadOnlyPath
+//       a file or directory that refuses writes, also to root
 //   support/fake_clock.h        FakeClock
-//       a settable Clock, and installing it as the current clock
+//       a settable Clock
 
 #include "support/fake_clock.h"
 #include "support/loopback_server.h"
 #include "support/raw_http_server.h"
+#include "support/read_only_path.h"
 #include "support/temp_program_dir.h"

@@ -1,5 +1,6 @@
 #include "text/file_ops.h"
 
+#include "support/read_only_path.h"
 #include "support/temp_program_dir.h"
 #include "text/codepage.h"
 
@@ -117,12 +118,14 @@ TEST_F(FileOps, WriteKeepsPermissionsAndLinks)
 
 TEST_F(FileOps, WriteRefusedOnAReadOnlyFileLeavesIt)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     put("ro.txt", "old");
-    ::chmod(programDir.file("ro.txt").c_str(), 0444);
+    const test::ReadOnlyPath readOnly(programDir.file("ro.txt"));
+    if (!readOnly.applied())
+        GTEST_SKIP() << "cannot make a file read-only here (root on a file system without the immutable "
+                        "attribute, and no bind mounts)";
     EXPECT_FALSE(writeWholeFile(GbkText("ro.txt"), "new"));
     EXPECT_EQ(readBack("ro.txt"), "old");
+    EXPECT_EQ(entries(), (std::set<std::string>{"ro.txt"}));
 }
 
 TEST_F(FileOps, WriteThatFailsPartWayLeavesTheOldFileWhole)
