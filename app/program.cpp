@@ -9,6 +9,7 @@
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
 #include "app/controls/qt_text.h"
+#include "app/controls/radio_button.h"
 #include "app/skin/skin_loader.h"
 #include "app/media/sound_player_qt.h"
 #include "app/controls/tab_control.h"
@@ -32,8 +33,17 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPushButton>
 
 namespace liaison {
+
+namespace {
+
+// How long a send of the translation waits for it: the service's own
+// time-out, the typing pause and a margin.
+constexpr int kSendWaitMs = 7000;
+
+} // namespace
 
 // Everything a poll worker touches. Shared with the worker, so a poll
 // that is still running when the window goes away finds it intact; its
@@ -58,7 +68,6 @@ Program::Program(ProgramHooks hooks)
     , m_clock(m_hooks.clock ? *m_hooks.clock : systemClock())
     , m_endpoints(readEndpoints())
 {
-    m_translation = TranslationService{m_endpoints.translationHost, m_requests};
     if (!m_hooks.messages) {
         m_ownMessages = std::make_unique<DialogMessageSink>();
         m_hooks.messages = m_ownMessages.get();
@@ -74,6 +83,20 @@ Program::Program(ProgramHooks hooks)
 
     m_window = std::make_unique<MainWindow>();
     m_ports = std::make_unique<WindowPorts>(m_window->controls());
+    // Answers come back as queued calls on this object, so none runs once
+    // the program is gone.
+    auto post = [this](std::function<void()> call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    m_panes = std::make_unique<TranslationPanes>(*m_ports, TranslationService{m_endpoints.translationHost},
+                                                 std::move(post), TranslationPanes::Timing{});
+    m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
+    m_sendWaitTimer = new QTimer(this);
+    m_sendWaitTimer->setSingleShot(true);
+    connect(m_sendWaitTimer, &QTimer::timeout, this, [this] {
+        if (m_sendWaiting)
+            refuseSend("翻译服务没有及时回答"_gbk);
+    });
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
@@ -145,6 +168,7 @@ void Program::stopWorkers()
     // the scheduler's short grace period is all shutdown ever waits.
     m_bridge->close();
     m_requests->cancel();
+    m_panes.reset();
     m_scheduler->stop();
 }
 
@@ -181,6 +205,77 @@ void Program::onInputKeyPressed(int virtualKey)
 
 void Program::sendReply()
 {
+    // A second Enter while the translation is awaited sends nothing twice.
+    if (m_sendWaiting)
+        return;
+    const Controls& c = m_window->controls();
+    if (c.sendTranslationRadio->selected() && !c.inputBox->text().empty() && m_panes) {
+        // What is sent is the translation of the input as it is now.
+        switch (m_panes->englishState()) {
+        case TranslationPanes::English::Ready:
+            break;
+        case TranslationPanes::English::Waiting:
+        case TranslationPanes::English::Failed:
+            m_sendWaiting = true;
+            m_sendCaption = c.sendButton->text();
+            c.sendButton->setText(QStringLiteral("等待翻译…"));
+            m_sendWaitTimer->start(kSendWaitMs);
+            m_panes->hurryEnglish();
+            return;
+        }
+        if (c.myTranslationBox->text().empty()) {
+            refuseSend("翻译结果为空"_gbk);
+            return;
+        }
+    }
+    sendNow();
+}
+
+void Program::onEnglishSettled()
+{
+    if (!m_sendWaiting || !m_panes)
+        return;
+    const Controls& c = m_window->controls();
+    if (c.inputBox->text().empty()) {
+        endSendWait(); // the operator cleared the reply meanwhile
+        return;
+    }
+    switch (m_panes->englishState()) {
+    case TranslationPanes::English::Waiting:
+        return;
+    case TranslationPanes::English::Failed:
+        refuseSend(m_panes->englishFailure());
+        return;
+    case TranslationPanes::English::Ready:
+        endSendWait();
+        if (c.myTranslationBox->text().empty())
+            refuseSend("翻译结果为空"_gbk);
+        else
+            sendNow();
+        return;
+    }
+}
+
+void Program::endSendWait()
+{
+    if (!m_sendWaiting)
+        return;
+    m_sendWaiting = false;
+    m_sendWaitTimer->stop();
+    m_window->controls().sendButton->setText(m_sendCaption);
+}
+
+void Program::refuseSend(const GbkText& reason)
+{
+    endSendWait();
+    // Said beside the English pane, which is what would have been sent; the
+    // input keeps the reply.
+    m_ports->setPaneNotice(Pane::MyTranslation, "回复未发送。"_gbk + reason);
+    diag::warning("send", "reply not sent: no usable translation");
+}
+
+void Program::sendNow()
+{
     const SendOutcome outcome = liaison::sendReply(*m_ports, m_pollWorld->relay, m_requests);
     if (outcome == SendOutcome::NotSent)
         diag::warning("send", "reply not sent: no account, or the relay did not answer");
@@ -188,9 +283,23 @@ void Program::sendReply()
         diag::info("send", std::string("reply ") + describe(outcome));
 }
 
-void Program::onInputChanged() { liaison::onInputChanged(*m_ports, m_translation); }
-void Program::onCustomerOriginalChanged() { liaison::onCustomerOriginalChanged(*m_ports, m_translation); }
-void Program::onMyTranslationChanged() { liaison::onMyTranslationChanged(*m_ports, m_translation); }
+void Program::onInputChanged()
+{
+    if (m_panes)
+        m_panes->sourceChanged(Pane::Input);
+}
+
+void Program::onCustomerOriginalChanged()
+{
+    if (m_panes)
+        m_panes->sourceChanged(Pane::CustomerOriginal);
+}
+
+void Program::onMyTranslationChanged()
+{
+    if (m_panes)
+        m_panes->sourceChanged(Pane::MyTranslation);
+}
 
 void Program::onPollTick()
 {

@@ -8,10 +8,11 @@
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
-#include "translate/translation_client.h"
+#include "translate/translation_panes.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -77,6 +78,10 @@ signals:
 
 private:
     void stopWorkers();
+    void onEnglishSettled();
+    void sendNow();
+    void refuseSend(const GbkText& reason);
+    void endSendWait();
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -91,7 +96,11 @@ private:
     std::unique_ptr<PollScheduler> m_scheduler;
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
-    TranslationService m_translation;
+    std::unique_ptr<TranslationPanes> m_panes;
+    // A send of the translation waiting for it to arrive.
+    bool m_sendWaiting = false;
+    QTimer* m_sendWaitTimer = nullptr;
+    QString m_sendCaption;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
     bool m_shutDown = false;

@@ -42,7 +42,7 @@ struct Translator {
         while (!server.is_running())
             std::this_thread::yield();
     }
-    TranslationService service() const { return {"127.0.0.1:" + std::to_string(port), nullptr}; }
+    TranslationService service() const { return {"127.0.0.1:" + std::to_string(port)}; }
     ~Translator()
     {
         server.stop();

@@ -1,7 +1,7 @@
 #pragma once
-// The four translation panes and the input line, as the pane handlers see
-// them (UI thread). Writing a pane fires its text-changed handling inside
-// the write, synchronously, exactly once.
+// The four translation panes and the input line, as the translation chains
+// see them (UI thread). Writing a pane fires its text-changed handling
+// inside the write, synchronously, exactly once.
 
 #include "text/gbk_text.h"
 
@@ -14,6 +14,9 @@ public:
     virtual ~PaneAccess() = default;
     virtual GbkText paneText(Pane pane) = 0;
     virtual void setPaneText(Pane pane, const GbkText& text) = 0;
+    // A word about a target pane shown with it but never part of its text
+    // (what is sent stays what is in the pane); empty takes it away.
+    virtual void setPaneNotice(Pane pane, const GbkText& notice) = 0;
 };
 
 } // namespace liaison

@@ -6,12 +6,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace liaison {
 namespace {
 
 constexpr const char* kDefaultHost = "translate.googleapis.com";
 
-// Requests block the UI thread, so a dead service must give up quickly.
+// A translation the operator waits for must give up in seconds.
 constexpr std::chrono::milliseconds kConnectTimeout{3000};
 constexpr std::chrono::milliseconds kTotalTimeout{5000};
 // A translation answer is a few kilobytes; anything far larger is not one.
@@ -39,13 +41,17 @@ GbkText translationUrl(const std::string& host, const GbkText& text, Translation
     return GbkText(std::move(url));
 }
 
-TextList extractSegments(const ByteBuffer& utf8Answer)
+namespace {
+
+// The segments when the answer has the service's shape, nullopt when it
+// does not (an HTML page, a truncated answer).
+std::optional<TextList> parseSegments(const ByteBuffer& utf8Answer)
 {
     // The translated sentences are [0][i][0]; the rest of the answer (the
     // detected language, alternatives) is not part of the translation.
     const auto answer = nlohmann::json::parse(utf8Answer, nullptr, /*allow_exceptions=*/false);
     if (answer.is_discarded() || !answer.is_array() || answer.empty() || !answer[0].is_array())
-        return {};
+        return std::nullopt;
 
     TextList segments;
     for (const auto& sentence : answer[0]) {
@@ -56,30 +62,106 @@ TextList extractSegments(const ByteBuffer& utf8Answer)
     return segments;
 }
 
-GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction)
+TranslationFailure failureOf(HttpFailure failure)
 {
+    switch (failure) {
+    case HttpFailure::TimedOut:
+        return TranslationFailure::TimedOut;
+    case HttpFailure::Cancelled:
+        return TranslationFailure::Cancelled;
+    default:
+        return TranslationFailure::Unreachable;
+    }
+}
+
+} // namespace
+
+TextList extractSegments(const ByteBuffer& utf8Answer)
+{
+    return parseSegments(utf8Answer).value_or(TextList{});
+}
+
+const char* describe(TranslationFailure failure)
+{
+    switch (failure) {
+    case TranslationFailure::None:
+        return "translated";
+    case TranslationFailure::Unreachable:
+        return "service unreachable";
+    case TranslationFailure::TimedOut:
+        return "timed out";
+    case TranslationFailure::RateLimited:
+        return "rate-limited";
+    case TranslationFailure::Unrecognised:
+        return "unrecognised answer";
+    case TranslationFailure::ServiceError:
+        return "service error";
+    case TranslationFailure::Cancelled:
+        return "cancelled";
+    }
+    return "failed";
+}
+
+GbkText failureNotice(const TranslationResult& result)
+{
+    switch (result.failure) {
+    case TranslationFailure::None:
+    case TranslationFailure::Cancelled:
+        return {};
+    case TranslationFailure::Unreachable:
+        return "翻译失败：无法连接翻译服务，稍后自动重试"_gbk;
+    case TranslationFailure::TimedOut:
+        return "翻译失败：翻译服务没有及时回答，稍后自动重试"_gbk;
+    case TranslationFailure::RateLimited:
+        return "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"_gbk;
+    case TranslationFailure::Unrecognised:
+        return "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"_gbk;
+    case TranslationFailure::ServiceError:
+        return gbk("翻译失败：翻译服务出错（HTTP " + std::to_string(result.status) + "），稍后自动重试");
+    }
+    return "翻译失败"_gbk;
+}
+
+TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
+                                     TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
+{
+    TranslationResult out;
+    if (text.empty())
+        return out;
     HttpOptions options;
-    options.cancel = service.cancel;
+    options.cancel = cancel;
     options.connectTimeout = kConnectTimeout;
     options.totalTimeout = kTotalTimeout;
     options.bodyCap = kAnswerCap;
     const HttpResult result = httpFetch(translationUrl(service.host, text, direction), options);
-    if (!result.responded) {
-        if (result.failure != HttpFailure::Cancelled)
-            diag::warning("translate", std::string("translation failed: ") + describe(result.failure));
-        return {};
+    out.status = result.status;
+    if (!result.responded)
+        out.failure = failureOf(result.failure);
+    else if (result.status == 429)
+        out.failure = TranslationFailure::RateLimited;
+    else if (result.status < 200 || result.status >= 300)
+        out.failure = TranslationFailure::ServiceError;
+    else if (const std::optional<TextList> segments = parseSegments(result.body)) {
+        // Each segment carries its own spacing and punctuation: joined as
+        // given, so nothing of ours ends up inside a reply to the customer.
+        for (const GbkText& segment : *segments)
+            out.text += segment;
+    } else {
+        out.failure = TranslationFailure::Unrecognised;
     }
-    if (result.status < 200 || result.status >= 300) {
-        diag::warning("translate", "translation failed: HTTP " + std::to_string(result.status));
-        return {};
+    if (!out.ok() && out.failure != TranslationFailure::Cancelled) {
+        std::string what = std::string("translation failed: ") + describe(out.failure);
+        if (result.responded)
+            what += " (HTTP " + std::to_string(result.status) + ")";
+        diag::warning("translate", what);
     }
+    return out;
+}
 
-    // Each segment carries its own spacing and punctuation: joined as given,
-    // so nothing of ours ends up inside a reply sent to the customer.
-    GbkText translation;
-    for (const GbkText& segment : extractSegments(result.body))
-        translation += segment;
-    return translation;
+GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction)
+{
+    TranslationResult result = requestTranslation(service, text, direction);
+    return result.ok() ? std::move(result.text) : GbkText();
 }
 
 } // namespace liaison

@@ -1,35 +1,171 @@
 #include "translate/translation_panes.h"
 
-#include "translate/translation_client.h"
+#include "text/diagnostic_log.h"
 
 namespace liaison {
+
 namespace {
 
-// Whole source in, whole target out. No emptiness test and no comparison:
-// every change is translated, so a cleared source clears its target too.
-void followPane(PaneAccess& panes, const TranslationService& service, Pane source, Pane target, TranslationDirection direction)
-{
-    const GbkText text = panes.paneText(source);
-    panes.setPaneText(target, translateText(service, text, direction));
-}
+constexpr std::size_t kCustomer = 0;
+constexpr std::size_t kInput = 1;
+constexpr std::size_t kBack = 2;
 
 } // namespace
 
-void onCustomerOriginalChanged(PaneAccess& panes, const TranslationService& service)
+TranslationPanes::TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing)
+    : m_panes(panes)
+    , m_post(std::move(post))
 {
-    followPane(panes, service, Pane::CustomerOriginal, Pane::CustomerTranslation, TranslationDirection::EnglishToChinese);
+    const auto define = [this](std::size_t index, Pane source, Pane target, TranslationDirection direction,
+                               bool typed) {
+        Chain& chain = m_chains[index];
+        chain.source = source;
+        chain.target = target;
+        chain.direction = direction;
+        chain.typed = typed;
+    };
+    define(kCustomer, Pane::CustomerOriginal, Pane::CustomerTranslation, TranslationDirection::EnglishToChinese, false);
+    define(kInput, Pane::Input, Pane::MyTranslation, TranslationDirection::ChineseToEnglish, true);
+    // The operator may correct the English by hand: typed too.
+    define(kBack, Pane::MyTranslation, Pane::BackTranslation, TranslationDirection::EnglishToChinese, true);
+
+    for (Chain& chain : m_chains) {
+        Chain* const c = &chain;
+        const TranslationDirection direction = chain.direction;
+        auto translate = [service, direction](const GbkText& text, const std::shared_ptr<CancelToken>& cancel) {
+            return requestTranslation(service, text, direction, cancel);
+        };
+        // On the worker thread: hand the answer to the UI thread, where it
+        // is dropped if these panes are gone by then.
+        auto deliverLater = [this, c, alive = std::weak_ptr<int>(m_alive)](const GbkText& text,
+                                                                           const TranslationResult& result) {
+            m_post([this, c, alive, text, result] {
+                if (alive.lock())
+                    deliver(*c, text, result);
+            });
+        };
+        chain.worker = std::make_unique<TranslationWorker>(std::move(translate), std::move(deliverLater),
+                                                           chain.typed ? timing.typed : timing.written);
+    }
 }
 
-void onInputChanged(PaneAccess& panes, const TranslationService& service)
+TranslationPanes::~TranslationPanes()
 {
-    // Writing the English pane runs its own handler inside the write, so the
-    // back-translation is done when this returns.
-    followPane(panes, service, Pane::Input, Pane::MyTranslation, TranslationDirection::ChineseToEnglish);
+    m_alive.reset();
+    for (Chain& chain : m_chains)
+        chain.worker.reset();
 }
 
-void onMyTranslationChanged(PaneAccess& panes, const TranslationService& service)
+TranslationPanes::Chain& TranslationPanes::chainOf(Pane source)
 {
-    followPane(panes, service, Pane::MyTranslation, Pane::BackTranslation, TranslationDirection::EnglishToChinese);
+    for (Chain& chain : m_chains)
+        if (chain.source == source)
+            return chain;
+    return m_chains[kCustomer];
+}
+
+void TranslationPanes::sourceChanged(Pane source)
+{
+    if (source != Pane::CustomerOriginal && source != Pane::Input && source != Pane::MyTranslation)
+        return;
+    Chain& chain = chainOf(source);
+    const bool ours = m_writing;
+    if (source == Pane::Input) {
+        m_englishByHand = false;
+    } else if (source == Pane::MyTranslation && !ours) {
+        // A hand edit of the English is what gets sent: it settles the input
+        // chain, and an answer still on its way must not overwrite it.
+        m_englishByHand = true;
+        Chain& input = m_chains[kInput];
+        const bool wasWaiting = input.state != State::Ready;
+        input.state = State::Ready;
+        input.failure = GbkText();
+        m_panes.setPaneNotice(Pane::MyTranslation, GbkText());
+        if (wasWaiting && m_onEnglishSettled)
+            m_onEnglishSettled();
+    }
+
+    const GbkText text = m_panes.paneText(source);
+    chain.worker->request(text);
+    if (text.empty()) {
+        // Nothing to translate: the target follows at once, no request.
+        chain.state = State::Ready;
+        chain.failure = GbkText();
+        writeTarget(chain, GbkText(), GbkText());
+        if (source == Pane::Input && m_onEnglishSettled)
+            m_onEnglishSettled();
+        return;
+    }
+    chain.state = State::Waiting;
+    // Our own write of the English follows no typing: ask at once.
+    if (ours)
+        chain.worker->hurry();
+}
+
+void TranslationPanes::deliver(Chain& chain, const GbkText& text, const TranslationResult& result)
+{
+    // An answer for a text the pane no longer holds is history: a request
+    // for the newer text is already on its way.
+    if (m_panes.paneText(chain.source) != text)
+        return;
+    if (&chain == &m_chains[kInput] && m_englishByHand)
+        return;
+    if (result.ok()) {
+        chain.state = State::Ready;
+        chain.failure = GbkText();
+        writeTarget(chain, result.text, GbkText());
+    } else {
+        chain.state = State::Failed;
+        chain.failure = failureNotice(result);
+        writeTarget(chain, GbkText(), chain.failure);
+    }
+    if (&chain == &m_chains[kInput] && m_onEnglishSettled)
+        m_onEnglishSettled();
+}
+
+void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice)
+{
+    m_panes.setPaneNotice(chain.target, notice);
+    // Only a change is written: writing the English pane starts the
+    // back-translation, which an unchanged text does not need.
+    if (m_panes.paneText(chain.target) == text)
+        return;
+    m_writing = true;
+    m_panes.setPaneText(chain.target, text);
+    m_writing = false;
+}
+
+TranslationPanes::English TranslationPanes::englishState() const
+{
+    switch (m_chains[kInput].state) {
+    case State::Ready:
+        return English::Ready;
+    case State::Waiting:
+        return English::Waiting;
+    case State::Failed:
+        return English::Failed;
+    }
+    return English::Ready;
+}
+
+GbkText TranslationPanes::englishFailure() const
+{
+    return m_chains[kInput].failure;
+}
+
+void TranslationPanes::hurryEnglish()
+{
+    Chain& input = m_chains[kInput];
+    if (input.state == State::Failed) {
+        input.state = State::Waiting;
+        input.worker->request(m_panes.paneText(Pane::Input));
+    }
+    input.worker->hurry();
+}
+
+void TranslationPanes::setEnglishSettledHandler(std::function<void()> handler)
+{
+    m_onEnglishSettled = std::move(handler);
 }
 
 } // namespace liaison

@@ -1,14 +1,81 @@
 #pragma once
-// The pane handlers: each reads its source pane whole, translates it, and
-// replaces the whole target pane. UI thread, synchronous.
+// The three translation chains behind the panes: the customer's message into
+// Chinese, the operator's input into English, and that English back into
+// Chinese. The window reports each change of a source pane (UI thread);
+// requests run on one worker per chain, and an answer is applied on the UI
+// thread only while its source pane still holds the text it was asked for.
+// A failed translation empties its pane and shows why as the pane's notice.
 
 #include "translate/pane_port.h"
 #include "translate/translation_client.h"
+#include "translate/translation_worker.h"
+
+#include <array>
+#include <functional>
+#include <memory>
 
 namespace liaison {
 
-void onCustomerOriginalChanged(PaneAccess& panes, const TranslationService& service);
-void onInputChanged(PaneAccess& panes, const TranslationService& service);
-void onMyTranslationChanged(PaneAccess& panes, const TranslationService& service);
+class TranslationPanes {
+public:
+    // Queues a call to run later on the UI thread (a queued Qt call in the
+    // window, a list the test drains).
+    using Post = std::function<void(std::function<void()>)>;
+    struct Timing {
+        TranslationWorkerTiming typed{std::chrono::milliseconds(200)};  // panes a person types into
+        TranslationWorkerTiming written{std::chrono::milliseconds(0)}; // panes the program writes
+    };
+
+    TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing);
+    // Cancels the requests in flight and joins the workers; no answer is
+    // applied afterwards.
+    ~TranslationPanes();
+    TranslationPanes(const TranslationPanes&) = delete;
+    TranslationPanes& operator=(const TranslationPanes&) = delete;
+
+    // From the text-changed handling of CustomerOriginal, Input or
+    // MyTranslation. Never waits for the network.
+    void sourceChanged(Pane source);
+
+    // The English pane as a send of the translation sees it.
+    enum class English {
+        Ready,   // the pane holds the translation of the input, or a hand edit
+        Waiting, // the input's translation is still on its way
+        Failed,  // it failed; the pane is empty and its notice says why
+    };
+    English englishState() const;
+    // Why the last translation of the input failed, for the operator.
+    GbkText englishFailure() const;
+    // Enter was pressed: the waiting translation is asked for at once, a
+    // failed one asked again.
+    void hurryEnglish();
+    // Runs on the UI thread whenever the input's translation settles
+    // (applied or failed).
+    void setEnglishSettledHandler(std::function<void()> handler);
+
+private:
+    enum class State { Ready, Waiting, Failed };
+    struct Chain {
+        Pane source = Pane::Input;
+        Pane target = Pane::MyTranslation;
+        TranslationDirection direction = TranslationDirection::ChineseToEnglish;
+        std::unique_ptr<TranslationWorker> worker;
+        State state = State::Ready;
+        GbkText failure;
+        bool typed = false; // the person types into its source
+    };
+
+    Chain& chainOf(Pane source);
+    void deliver(Chain& chain, const GbkText& text, const TranslationResult& result);
+    void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice);
+
+    PaneAccess& m_panes;
+    Post m_post;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::array<Chain, 3> m_chains;
+    bool m_writing = false;        // one of our own pane writes is under way
+    bool m_englishByHand = false;  // the English pane was edited after the last input change
+    std::function<void()> m_onEnglishSettled;
+};
 
 } // namespace liaison

@@ -26,6 +26,7 @@ EditBox* WindowPorts::paneBox(Pane pane) const
 
 GbkText WindowPorts::paneText(Pane pane) { return paneBox(pane)->text(); }
 void WindowPorts::setPaneText(Pane pane, const GbkText& text) { paneBox(pane)->setText(text); }
+void WindowPorts::setPaneNotice(Pane pane, const GbkText& notice) { paneBox(pane)->setPlaceholder(notice); }
 
 GbkText WindowPorts::accountText() { return m_controls.accountBox->text(); }
 void WindowPorts::setAccountText(const GbkText& text) { m_controls.accountBox->setText(text); }

@@ -17,6 +17,7 @@ public:
     // PaneAccess: a write fires the pane's textChanged inside it.
     GbkText paneText(Pane pane) override;
     void setPaneText(Pane pane, const GbkText& text) override;
+    void setPaneNotice(Pane pane, const GbkText& notice) override;
 
     // AccountPage
     GbkText accountText() override;

@@ -118,4 +118,18 @@ void EditBox::onNativeChange()
         emit textChanged();
 }
 
+void EditBox::setPlaceholder(const GbkText& text)
+{
+    const QString placeholder = toQString(text);
+    if (m_multi)
+        m_multi->setPlaceholderText(placeholder);
+    else
+        m_line->setPlaceholderText(placeholder);
+}
+
+GbkText EditBox::placeholder() const
+{
+    return fromQString(m_multi ? m_multi->placeholderText() : m_line->placeholderText());
+}
+
 } // namespace liaison

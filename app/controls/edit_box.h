@@ -30,6 +30,9 @@ public:
     void setText(const GbkText& text);
     // Adds the text at the end, no line break added, and scrolls to it.
     void append(const GbkText& text);
+    // Grey text shown while the box is empty; never part of text().
+    void setPlaceholder(const GbkText& text);
+    GbkText placeholder() const;
 
     // The Qt widget that takes the keyboard (for tests and focus).
     QWidget* editor() const;

@@ -1,10 +1,13 @@
 // A translation service that hangs or answers something else than a
-// translation: the translated pane becomes empty within the time-out (seen
-// here through the send mode that sends it), and the rest keeps working.
+// translation: a reply sent as its translation does not go out, the typed
+// reply stays, and once the service is back Enter sends its translation.
 
 #include "stress_harness.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace liaison::test {
 namespace {
@@ -13,21 +16,20 @@ using relaysim::Fault;
 using relaysim::FaultKind;
 
 const std::string kTranslatePath = "/translate_a/single";
-const std::string kFromChinese = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
-const std::string kFromEnglish = "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
 
 struct TranslationFaultCase {
     const char* name;
     Fault fault;
 };
 
-TEST(TranslationFaultTest, FailedTranslationEmptiesThePaneAndNothingElseBreaks)
+TEST(TranslationFaultTest, FailedTranslationIsNeverSentAndTheReplyStays)
 {
     const std::vector<TranslationFaultCase> cases{
         {"Hangs", fault(FaultKind::Hang)},
         {"TooManyRequests", fault(FaultKind::Status, 429)},
-        {"HtmlPage", fault(FaultKind::Body, 500, 1, "<!DOCTYPE html><html><body>[[[\"x\",\"y\"]]]</body></html>")},
+        {"CaptchaPage", fault(FaultKind::Body, 200, 1, "<!DOCTYPE html><html><body><form>captcha</form></body></html>")},
     };
+    const std::vector<std::string> replies{"ok", "yes", "fine"};
 
     StressProgram p;
     p.writeSettings(StressProgram::SendMode::Translation);
@@ -36,32 +38,36 @@ TEST(TranslationFaultTest, FailedTranslationEmptiesThePaneAndNothingElseBreaks)
     ASSERT_TRUE(p.clickInput());
     const std::string send = p.relayPath("send.asp");
 
-    for (const TranslationFaultCase& c : cases) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const TranslationFaultCase& c = cases[i];
+        const std::string& reply = replies[i];
         SCOPED_TRACE(c.name);
-        // First a working translation in the pane: "a" comes back as
-        // "[untranslated] a", whose back-translation is then asked for.
-        p.sim().setFault(kTranslatePath, fault(FaultKind::None));
-        const std::size_t backBefore = p.countOf(kFromEnglish + "%5B");
-        ASSERT_TRUE(p.typeIntoInput("a"));
-        ASSERT_TRUE(waitFor([&] { return p.countOf(kFromEnglish + "%5B") > backBefore; }, 25s));
-
-        // Then the service fails on the next change, and the pane is sent.
         p.sim().setFault(kTranslatePath, c.fault);
         const std::size_t sentBefore = p.countOf(send);
-        const std::size_t askedBefore = p.countOf(kFromChinese + "%61%62");
-        ASSERT_TRUE(p.typeIntoInput("b", "ab"));
+        ASSERT_TRUE(p.typeIntoInput(reply)) << p.requestLog();
         ASSERT_TRUE(p.pressEnterInInput());
-        ASSERT_TRUE(waitFor([&] { return p.countOf(kFromChinese + "%61%62") > askedBefore; }, 5s)) << p.requestLog();
-        const long long askedAt = p.requestsTo(kFromChinese + "%61%62").back().ms;
-        ASSERT_TRUE(waitFor([&] { return p.countOf(send) > sentBefore; }, 20s)) << "the reply was never sent";
-        const auto sent = p.requestsTo(send).back();
-        EXPECT_EQ(sent.target, send + "?id=admin&key=") << "the failed translation left text in the pane";
-        // Two translations at most stand between the keys and the send:
-        // "ab" into English, and the emptied English pane back.
-        EXPECT_LT(sent.ms - askedAt, 12000);
-        RecordProperty(std::string("sent_after_ms_") + c.name, std::to_string(sent.ms - askedAt));
+
+        // Nothing goes out while the translation fails: not an empty text,
+        // not the typed Chinese. (A hung service gives up after its 5 s.)
+        EXPECT_FALSE(waitFor([&] { return p.countOf(send) > sentBefore; }, 9s))
+            << "a reply went out without its translation: " << p.requestLog();
+
+        // The service is back: Enter sends the translation of the reply that
+        // stayed in the input.
+        p.sim().setFault(kTranslatePath, fault(FaultKind::None));
+        ASSERT_TRUE(p.pressEnterInInput());
+        ASSERT_TRUE(waitFor([&] { return p.countOf(send) > sentBefore; }, 10s)) << p.requestLog();
+        EXPECT_EQ(p.requestsTo(send).back().target,
+                  send + "?id=admin&key=" + percentEncoded("[untranslated] " + reply));
     }
-    p.sim().setFault(kTranslatePath, fault(FaultKind::None));
+
+    // The reason was said where the operator looks, and logged for support.
+    std::ifstream in(p.file("liaison.log"), std::ios::binary);
+    const std::string diagnostics((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(diagnostics.find("W translate: translation failed: rate-limited (HTTP 429)"), std::string::npos);
+    EXPECT_NE(diagnostics.find("W translate: translation failed: unrecognised answer (HTTP 200)"), std::string::npos);
+    EXPECT_NE(diagnostics.find("W translate: translation failed: timed out"), std::string::npos);
+    EXPECT_NE(diagnostics.find("W send: reply not sent: no usable translation"), std::string::npos);
 
     // The relay side never noticed: a customer message is logged as usual.
     p.sim().customerSays(StressProgram::kAccount, "hello");

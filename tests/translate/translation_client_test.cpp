@@ -46,7 +46,7 @@ int closedPort()
 class TranslationClientTest : public ::testing::Test {
 protected:
     RawHttpServer server{RawHttpServer::answer(200, R"([[["ok","ok",null,null,1]],null,"en"])")};
-    const TranslationService service{"127.0.0.1:" + std::to_string(server.port()), nullptr};
+    const TranslationService service{"127.0.0.1:" + std::to_string(server.port())};
 };
 
 struct RequestCase {
@@ -81,8 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::string(kEnglishToChinese) + "%61%0D%0A%62"},
         RequestCase{"Chinese", "你好", TranslationDirection::ChineseToEnglish,
                     std::string(kChineseToEnglish) + "%E4%BD%A0%E5%A5%BD"},
-        RequestCase{"Empty", "", TranslationDirection::ChineseToEnglish, std::string(kChineseToEnglish)},
-        RequestCase{"EmptyOtherWay", "", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese)}),
+        RequestCase{"Spaces", "  ", TranslationDirection::ChineseToEnglish, std::string(kChineseToEnglish) + "%20%20"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranslationUrlTest, DefaultsToThePublicHostAndPlainHttp)
@@ -137,10 +136,59 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"CharacterGbkLacks", 200, R"([[["a\u0e01b","x"]]])", "a?b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TranslationClientTest, EmptyTextIsTranslatedWithoutAsking)
+{
+    const TranslationResult result = requestTranslation(service, GbkText(), TranslationDirection::ChineseToEnglish);
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.text, GbkText());
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct FailureKindCase {
+    const char* name;
+    int status;
+    std::string body;
+    TranslationFailure expected;
+    const char* notice; // UTF-8; empty for a success
+};
+
+void PrintTo(const FailureKindCase& c, std::ostream* os) { *os << c.name; }
+
+class TranslationFailureKindTest : public TranslationClientTest, public ::testing::WithParamInterface<FailureKindCase> {};
+
+// A failure is told apart from an empty translation, by kind, and the
+// operator's notice names it.
+TEST_P(TranslationFailureKindTest, AnswersAreSortedByKind)
+{
+    const FailureKindCase& c = GetParam();
+    server.setResponder(RawHttpServer::answer(c.status, c.body));
+    const TranslationResult result = requestTranslation(service, "x"_gbk, TranslationDirection::EnglishToChinese);
+    EXPECT_EQ(result.failure, c.expected);
+    EXPECT_EQ(result.text, GbkText());
+    EXPECT_EQ(gbkToUtf8(failureNotice(result)), c.notice);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TranslationFailureKindTest,
+    ::testing::Values(
+        FailureKindCase{"RateLimited", 429, "<html><body>Our systems have detected unusual traffic</body></html>",
+                        TranslationFailure::RateLimited, "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"},
+        FailureKindCase{"CaptchaPageWithOk", 200, "<!DOCTYPE html><html><form id=captcha-form></form></html>",
+                        TranslationFailure::Unrecognised,
+                        "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+        FailureKindCase{"TruncatedAnswer", 200, R"([[["Hello","你好"],["Wor)", TranslationFailure::Unrecognised,
+                        "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+        FailureKindCase{"ServerError", 503, "<html>unavailable</html>", TranslationFailure::ServiceError,
+                        "翻译失败：翻译服务出错（HTTP 503），稍后自动重试"},
+        FailureKindCase{"EmptyTranslationIsNoFailure", 200, R"([[],null,"en"])", TranslationFailure::None, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(TranslationFailureTest, RefusedConnectionGivesTheEmptyText)
 {
-    const TranslationService refusing{"127.0.0.1:" + std::to_string(closedPort()), nullptr};
+    const TranslationService refusing{"127.0.0.1:" + std::to_string(closedPort())};
     EXPECT_EQ(translateText(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
+    EXPECT_EQ(requestTranslation(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese).failure,
+              TranslationFailure::Unreachable);
 }
 
 TEST(ExtractSegmentsTest, KeepsSegmentsApartAndInOrder)

@@ -1,179 +1,304 @@
-// The pane chains, in process: a recorder stands in for the window and runs
-// the handler of a pane inside each write, as the edit boxes do.
+// The translation chains in process: a recorder stands in for the window
+// (it runs the chain's handling inside each write of a source pane, as the
+// edit boxes do), the test thread plays the UI thread by running the posted
+// calls, and a loopback translator answers.
 
+#include "support/fake_translator.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
-#include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <deque>
+#include <future>
 #include <map>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 using namespace liaison;
+using namespace std::chrono_literals;
+using liaison::test::FakeTranslator;
 using liaison::test::LoopbackServer;
+using Ask = FakeTranslator::Ask;
+using English = TranslationPanes::English;
 
 namespace {
 
-// What the fake translator was asked: source language and decoded text.
-using Ask = std::pair<std::string, std::string>;
+// Posted calls wait here until the test runs them, as a window's event loop.
+class UiQueue {
+public:
+    TranslationPanes::Post poster()
+    {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(std::move(call));
+            m_changed.notify_all();
+        };
+    }
+    // Runs posted calls until `done` holds or the time is up.
+    bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait_until(lock, end, [this] { return !m_calls.empty(); }))
+                return done();
+            auto call = std::move(m_calls.front());
+            m_calls.pop_front();
+            lock.unlock();
+            call();
+        }
+        return true;
+    }
+    // Runs what arrives within `period` (to see that nothing else happens).
+    void runFor(std::chrono::milliseconds period)
+    {
+        const auto end = std::chrono::steady_clock::now() + period;
+        runUntil([end] { return std::chrono::steady_clock::now() >= end; }, period);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::function<void()>> m_calls;
+};
 
 class PaneRecorder : public PaneAccess {
 public:
     GbkText paneText(Pane pane) override { return m_texts[pane]; }
-
     void setPaneText(Pane pane, const GbkText& text) override
     {
         m_texts[pane] = text;
-        writes.push_back(pane);
-        switch (pane) {
-        case Pane::CustomerOriginal: onCustomerOriginalChanged(*this, service); break;
-        case Pane::Input: onInputChanged(*this, service); break;
-        case Pane::MyTranslation: onMyTranslationChanged(*this, service); break;
-        case Pane::CustomerTranslation:
-        case Pane::BackTranslation: break;
-        }
+        history[pane].push_back(gbkToUtf8(text));
+        if (chains)
+            chains->sourceChanged(pane);
     }
+    void setPaneNotice(Pane pane, const GbkText& notice) override { notices[pane] = gbkToUtf8(notice); }
 
     std::string utf8(Pane pane) { return gbkToUtf8(m_texts[pane]); }
 
-    std::vector<Pane> writes;
-    TranslationService service;
+    TranslationPanes* chains = nullptr;
+    std::map<Pane, std::vector<std::string>> history;
+    std::map<Pane, std::string> notices;
 
 private:
     std::map<Pane, GbkText> m_texts;
 };
 
-// Answers "[<target language>]" + the text, as one segment.
-class FakeTranslator {
-public:
-    FakeTranslator()
+class TranslationPanesTest : public ::testing::Test {
+protected:
+    TranslationPanesTest()
     {
-        server.handle("/translate_a/single", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string q = req.get_param_value("q");
-            {
-                std::lock_guard lock(m_mutex);
-                m_asks.emplace_back(req.get_param_value("sl"), q);
-            }
-            const nlohmann::json answer = {{{"[" + req.get_param_value("tl") + "]" + q, q, nullptr, nullptr, 1}},
-                                           nullptr,
-                                           req.get_param_value("sl")};
-            res.set_content(answer.dump(), "application/json");
-        });
+        TranslationPanes::Timing timing;
+        timing.typed.pause = 100ms;
+        timing.typed.retryFirst = timing.written.retryFirst = 60s; // no retries unless a test asks
+        chains = std::make_unique<TranslationPanes>(panes, TranslationService{translator.host()}, ui.poster(), timing);
+        panes.chains = chains.get();
     }
-    // A service copied from here stays pointed at this server's port, which
-    // is closed once it is gone: a later request fails instead of reaching
-    // anything else.
-    TranslationService service() const { return {"127.0.0.1:" + std::to_string(server.port()), nullptr}; }
+    ~TranslationPanesTest() override
+    {
+        panes.chains = nullptr;
+        chains.reset();
+    }
 
-    std::vector<Ask> asks()
+    void type(Pane pane, const char* utf8) { panes.setPaneText(pane, gbk(utf8)); }
+    bool settles(Pane pane, const std::string& expected)
     {
-        std::lock_guard lock(m_mutex);
-        return m_asks;
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_asks.clear();
+        return ui.runUntil([&] { return panes.utf8(pane) == expected; });
     }
 
     LoopbackServer server;
-
-private:
-    std::mutex m_mutex;
-    std::vector<Ask> m_asks;
-};
-
-struct Write {
-    Pane pane;
-    const char* text; // UTF-8
-};
-
-struct ChainCase {
-    const char* name;
-    std::vector<Write> before; // not counted
-    std::vector<Write> writes;
-    std::vector<Ask> expectedAsks;
-};
-
-// Test names in CTest show the case name, not its bytes.
-void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
-
-class PaneChainTest : public ::testing::TestWithParam<ChainCase> {};
-
-TEST_P(PaneChainTest, EachWriteTranslatesWholeTextsInOrder)
-{
-    const ChainCase& c = GetParam();
-    FakeTranslator translator;
+    FakeTranslator translator{server};
+    UiQueue ui;
     PaneRecorder panes;
-    panes.service = translator.service();
-    for (const Write& w : c.before)
-        panes.setPaneText(w.pane, gbk(w.text));
-    translator.clear();
+    std::unique_ptr<TranslationPanes> chains;
+};
 
-    for (const Write& w : c.writes)
-        panes.setPaneText(w.pane, gbk(w.text));
-    EXPECT_EQ(translator.asks(), c.expectedAsks);
+TEST_F(TranslationPanesTest, TypingBurstBecomesOneRequestAndItsBackTranslation)
+{
+    for (const char* text : {"你", "你好", "你好吗"})
+        type(Pane::Input, text);
+    // Nothing has come back yet: the writes never waited for the service.
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "");
+    EXPECT_EQ(chains->englishState(), English::Waiting);
+
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN][en]你好吗"));
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "[en]你好吗");
+    EXPECT_EQ(translator.asks(), (std::vector<Ask>{{"zh-CN", "你好吗"}, {"en", "[en]你好吗"}}));
+    EXPECT_EQ(chains->englishState(), English::Ready);
+}
+
+// While a request runs, later changes wait as one; the answer for a text the
+// pane no longer holds is never shown.
+struct OverlapCase {
+    const char* name;
+    std::vector<const char*> duringRequest; // input texts written while "a" is asked for
+    std::vector<Ask> expectedAsks;
+    const char* expectedEnglish;
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlapTest : public TranslationPanesTest, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlapTest, LatestTextWins)
+{
+    const OverlapCase& c = GetParam();
+    translator.hold();
+    type(Pane::Input, "a");
+    ASSERT_TRUE(translator.waitForAsks(1));
+    for (const char* text : c.duringRequest)
+        type(Pane::Input, text);
+    translator.release();
+
+    ASSERT_TRUE(settles(Pane::MyTranslation, c.expectedEnglish));
+    ui.runFor(400ms);
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), c.expectedEnglish);
+    std::vector<Ask> asked;
+    for (const Ask& ask : translator.asks())
+        if (ask.first == "zh-CN")
+            asked.push_back(ask);
+    EXPECT_EQ(asked, c.expectedAsks);
+    for (const std::string& shown : panes.history[Pane::MyTranslation])
+        EXPECT_NE(shown, c.duringRequest.empty() ? "" : "[en]a") << "a stale answer was shown";
+    EXPECT_EQ(translator.mostAtOnce(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Chains, PaneChainTest,
+    Overlaps, OverlapTest,
     ::testing::Values(
-        ChainCase{"TypingTwoCharacters",
-                  {},
-                  {{Pane::Input, "你"}, {Pane::Input, "你好"}},
-                  {{"zh-CN", "你"}, {"en", "[en]你"}, {"zh-CN", "你好"}, {"en", "[en]你好"}}},
-        ChainCase{"ClearingTheInput",
-                  {{Pane::Input, "你好"}},
-                  {{Pane::Input, ""}},
-                  {{"zh-CN", ""}, {"en", "[en]"}}},
-        ChainCase{"SameCustomerMessageTwice",
-                  {},
-                  {{Pane::CustomerOriginal, "Hello"}, {Pane::CustomerOriginal, "Hello"}},
-                  {{"en", "Hello"}, {"en", "Hello"}}},
-        ChainCase{"EditingMyTranslationByHand",
-                  {{Pane::Input, "你"}},
-                  {{Pane::MyTranslation, "Hi & bye"}},
-                  {{"en", "Hi & bye"}}},
-        ChainCase{"TargetPanesHaveNoHandler",
-                  {},
-                  {{Pane::CustomerTranslation, "x"}, {Pane::BackTranslation, "y"}},
-                  {}}),
+        OverlapCase{"NothingChanged", {}, {{"zh-CN", "a"}}, "[en]a"},
+        OverlapCase{"SeveralChangesAskedAsOne", {"ab", "abc"}, {{"zh-CN", "a"}, {"zh-CN", "abc"}}, "[en]abc"},
+        OverlapCase{"InputCleared", {""}, {{"zh-CN", "a"}}, ""},
+        OverlapCase{"ClearedThenTypedAgain", {"", "b"}, {{"zh-CN", "a"}, {"zh-CN", "b"}}, "[en]b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(PaneChainTest, InputChainFillsBothLowerPanes)
+TEST_F(TranslationPanesTest, CustomerMessageFillsInWhenItsAnswerArrives)
 {
-    FakeTranslator translator;
-    PaneRecorder panes;
-    panes.service = translator.service();
-    panes.setPaneText(Pane::Input, "你好"_gbk);
-    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "[en]你好");
-    EXPECT_EQ(panes.utf8(Pane::BackTranslation), "[zh-CN][en]你好");
-    EXPECT_EQ(panes.writes, (std::vector<Pane>{Pane::Input, Pane::MyTranslation, Pane::BackTranslation}));
+    translator.setDelay(200ms);
+    type(Pane::CustomerOriginal, "Where is my order?");
+    EXPECT_EQ(panes.utf8(Pane::CustomerTranslation), "");
+    ASSERT_TRUE(settles(Pane::CustomerTranslation, "[zh-CN]Where is my order?"));
+    EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "");
 }
 
-TEST(PaneChainTest, ServiceDownEmptiesTheTargetPanes)
-{
-    PaneRecorder panes;
-    {
-        FakeTranslator translator;
-        panes.service = translator.service();
-        panes.setPaneText(Pane::Input, "你"_gbk);
-        panes.setPaneText(Pane::CustomerOriginal, "Hi"_gbk);
-        ASSERT_FALSE(panes.utf8(Pane::BackTranslation).empty());
-        ASSERT_FALSE(panes.utf8(Pane::CustomerTranslation).empty());
-    } // the translator stops here; its port is closed from now on
+struct FailureCase {
+    const char* name;
+    FakeTranslator::Mode mode;
+    const char* noticePart; // UTF-8
+};
 
-    panes.setPaneText(Pane::Input, "你好"_gbk);
-    panes.setPaneText(Pane::CustomerOriginal, "Hello"_gbk);
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class FailureTest : public TranslationPanesTest, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure empties the pane (nothing stale can be sent) and says why beside
+// it, never inside it; the next success clears the word.
+TEST_P(FailureTest, PaneIsEmptiedAndSaysWhy)
+{
+    const FailureCase& c = GetParam();
+    type(Pane::Input, "好");
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN][en]好"));
+
+    translator.setMode(c.mode);
+    type(Pane::Input, "好的");
+    ASSERT_TRUE(ui.runUntil([&] { return chains->englishState() == English::Failed; }));
     EXPECT_EQ(panes.utf8(Pane::MyTranslation), "");
     EXPECT_EQ(panes.utf8(Pane::BackTranslation), "");
+    EXPECT_NE(panes.notices[Pane::MyTranslation].find(c.noticePart), std::string::npos)
+        << panes.notices[Pane::MyTranslation];
+    EXPECT_NE(gbkToUtf8(chains->englishFailure()).find(c.noticePart), std::string::npos);
+
+    // Enter asks again at once; with the service back the text arrives.
+    translator.setMode(FakeTranslator::Mode::Answer);
+    chains->hurryEnglish();
+    EXPECT_EQ(chains->englishState(), English::Waiting);
+    ASSERT_TRUE(settles(Pane::MyTranslation, "[en]好的"));
+    EXPECT_EQ(panes.notices[Pane::MyTranslation], "");
+    EXPECT_EQ(chains->englishState(), English::Ready);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, FailureTest,
+    ::testing::Values(FailureCase{"RateLimited", FakeTranslator::Mode::RateLimited, "限流（HTTP 429）"},
+                      FailureCase{"CaptchaPage", FakeTranslator::Mode::Captcha, "无法识别的内容"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TranslationPanesTest, UnreachableServiceSaysSo)
+{
+    int closedPort = 0;
+    {
+        LoopbackServer gone;
+        closedPort = gone.port();
+    }
+    panes.chains = nullptr;
+    chains = std::make_unique<TranslationPanes>(panes, TranslationService{"127.0.0.1:" + std::to_string(closedPort)},
+                                                ui.poster(), TranslationPanes::Timing{});
+    panes.chains = chains.get();
+    type(Pane::CustomerOriginal, "Hello");
+    ASSERT_TRUE(ui.runUntil([&] { return !panes.notices[Pane::CustomerTranslation].empty(); }));
+    EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "翻译失败：无法连接翻译服务，稍后自动重试");
     EXPECT_EQ(panes.utf8(Pane::CustomerTranslation), "");
-    EXPECT_EQ(panes.utf8(Pane::CustomerOriginal), "Hello");
+}
+
+TEST_F(TranslationPanesTest, FailedTranslationIsAskedAgainAfterABackOff)
+{
+    panes.chains = nullptr;
+    TranslationPanes::Timing timing;
+    timing.written.retryFirst = 300ms;
+    chains = std::make_unique<TranslationPanes>(panes, TranslationService{translator.host()}, ui.poster(), timing);
+    panes.chains = chains.get();
+    translator.setMode(FakeTranslator::Mode::RateLimited);
+    type(Pane::CustomerOriginal, "Hello");
+    ASSERT_TRUE(ui.runUntil([&] { return !panes.notices[Pane::CustomerTranslation].empty(); }));
+
+    translator.setMode(FakeTranslator::Mode::Answer);
+    ASSERT_TRUE(settles(Pane::CustomerTranslation, "[zh-CN]Hello"));
+    EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "");
+}
+
+TEST_F(TranslationPanesTest, HandEditOfTheEnglishIsKeptOverALateAnswer)
+{
+    translator.hold();
+    type(Pane::Input, "你好");
+    ASSERT_TRUE(translator.waitForAsks(1));
+    EXPECT_EQ(chains->englishState(), English::Waiting);
+
+    type(Pane::MyTranslation, "Hi there"); // the operator types the English
+    EXPECT_EQ(chains->englishState(), English::Ready);
+    translator.release();
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN]Hi there"));
+    ui.runFor(300ms);
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Hi there");
+}
+
+TEST_F(TranslationPanesTest, EmptyAnswerIsReadyButEmpty)
+{
+    translator.setMode(FakeTranslator::Mode::Empty);
+    type(Pane::Input, "嗯");
+    ASSERT_TRUE(ui.runUntil([&] { return chains->englishState() == English::Ready; }));
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "");
+    EXPECT_EQ(panes.notices[Pane::MyTranslation], "");
+}
+
+TEST_F(TranslationPanesTest, ShutdownWhileARequestHangsEndsAtOnce)
+{
+    translator.setMode(FakeTranslator::Mode::Hang);
+    type(Pane::Input, "你");
+    type(Pane::CustomerOriginal, "Hello");
+    ASSERT_TRUE(translator.waitForAsks(2));
+
+    auto ended = std::async(std::launch::async, [this] {
+        panes.chains = nullptr;
+        chains.reset();
+    });
+    // The service would hold these for its whole time-out; the guard is the
+    // test's, not a measurement.
+    ASSERT_EQ(ended.wait_for(3s), std::future_status::ready);
+    ui.runFor(200ms); // whatever was posted finds the chains gone
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "");
 }
 
 } // namespace

@@ -67,6 +67,9 @@ std::string lowerAscii(std::string text)
 
 std::string translatePhrase(const std::string& text, const std::string& sourceLanguage)
 {
+    // Nothing to translate gives nothing back, as a real service does.
+    if (trimmed(text).empty())
+        return {};
     const std::string key = lowerAscii(withoutFinalMark(trimmed(text)));
     const bool fromEnglish = sourceLanguage == "en";
     for (const Phrase& phrase : kPhrases) {

@@ -46,6 +46,7 @@ FaultKind faultKindByName(const std::string& name, bool& known)
         {"status", FaultKind::Status},   {"garbage", FaultKind::Garbage},
         {"invalid-utf8", FaultKind::InvalidUtf8}, {"huge", FaultKind::Huge},
         {"no-marker", FaultKind::NoMarker}, {"body", FaultKind::Body},
+        {"delay", FaultKind::Delay},
     };
     auto it = kinds.find(name);
     known = it != kinds.end();
@@ -283,6 +284,9 @@ bool RelaySimulator::Impl::applyFault(const httplib::Request& request, httplib::
     case FaultKind::Body:
         response.set_content(fault.body, "text/plain");
         return true;
+    case FaultKind::Delay:
+        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
+        return false;
     }
     return false;
 }
@@ -414,7 +418,7 @@ void RelaySimulator::Impl::installRoutes()
         fault.kind = faultKindByName(request.get_param_value("kind"), known);
         if (!request.has_param("path") || !known) {
             response.status = 400;
-            response.set_content("path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body required",
+            response.set_content("path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body|delay required",
                                  "text/plain");
             return;
         }
@@ -423,9 +427,11 @@ void RelaySimulator::Impl::installRoutes()
                 fault.status = std::stoi(request.get_param_value("status"));
             if (request.has_param("mb"))
                 fault.megabytes = std::stoul(request.get_param_value("mb"));
+            if (request.has_param("ms"))
+                fault.delayMs = std::clamp(std::stoi(request.get_param_value("ms")), 0, 60000);
         } catch (const std::exception&) {
             response.status = 400;
-            response.set_content("status and mb are numbers", "text/plain");
+            response.set_content("status, mb and ms are numbers", "text/plain");
             return;
         }
         fault.megabytes = std::min(fault.megabytes, kLargestBodyMb);

@@ -19,6 +19,7 @@ enum class FaultKind {
     Huge,        // a marked answer of the given number of megabytes
     NoMarker,    // a relay page's message without the relay marker
     Body,        // exactly the given body, status 200
+    Delay,       // answer normally, after the given number of milliseconds
 };
 
 struct Fault {
@@ -26,6 +27,7 @@ struct Fault {
     int status = 500;
     std::size_t megabytes = 1;
     std::string body;
+    int delayMs = 0;
 };
 
 struct RecordedRequest {

@@ -1,26 +1,45 @@
-// The translation panes of the real window against a loopback translator:
-// which requests each change makes, in which order, and what the panes
-// show when the service is down.
+// The translation panes of the real window against a loopback translator and
+// relay: the window never waits for the service, a failure is said beside
+// the pane and never sent, and a send of the translation sends the
+// translation of the whole input as it is at Enter.
 
 #include "tests/app/program/program_fixture.h"
 
+#include "app/controls/radio_button.h"
+#include "support/fake_translator.h"
+
 #include <QCoreApplication>
 #include <QInputMethodEvent>
+#include <QPushButton>
 #include <QTest>
 
-#include <nlohmann/json.hpp>
-
-#include <mutex>
-#include <utility>
+#include <functional>
+#include <string>
 #include <vector>
 
 using namespace liaison;
 using namespace liaison::test;
+using Mode = FakeTranslator::Mode;
 
 namespace {
 
-// What the translator was asked: source language and decoded text.
-using Ask = std::pair<std::string, std::string>;
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (done())
+            return true;
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+std::string profile(const std::string& relayBase)
+{
+    std::string text;
+    for (int line = 0; line < 16; ++line)
+        text += (line ? "\r\n" : "") + std::string(line == 2 ? relayBase : "-");
+    return text;
+}
 
 // Chinese arrives from the input method, one committed character at a time.
 void typeChinese(QWidget* editor, const QString& text)
@@ -36,170 +55,162 @@ class PanesWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        // Every translation answers "[<target language>]" + the text.
-        server.handle("/translate_a/single", [this](const httplib::Request& req, httplib::Response& res) {
-            const std::string q = req.get_param_value("q");
-            {
-                std::lock_guard lock(m_mutex);
-                m_asks.emplace_back(req.get_param_value("sl"), q);
-            }
-            using nlohmann::json;
-            const json sentence = json::array({"[" + req.get_param_value("tl") + "]" + q, q});
-            const json answer = json::array({json::array({sentence}), nullptr, "en"});
-            res.set_content(answer.dump(), "application/json");
-        });
-        useTranslationHost("127.0.0.1:" + std::to_string(server.port()));
+        relay.respond("/user/acct.txt", profile(relay.baseUrl() + "/relay/"));
+        relay.respond("/relay/acct/api.asp", "");
+        relay.respond("/relay/acct/api2.asp", "");
+        relay.respond("/relay/acct/send.asp", "ok");
+        TempProgramDir::writeNative(programDir.file("endpoints.ini"), "profile_base_url=" + relay.baseUrl() +
+                                                                          "/user/\ntranslation_host=" +
+                                                                          translator.host() + "\n");
+    }
+    void TearDown() override
+    {
+        translator.release();
+        ProgramTest::TearDown();
     }
 
-    void useTranslationHost(const std::string& host)
+    // Started, account looked up, sending the translation.
+    const Controls& startSendingTranslations()
     {
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"), "translation_host=" + host + "\n");
-    }
-
-    std::vector<Ask> asks()
-    {
-        std::lock_guard lock(m_mutex);
-        return m_asks;
-    }
-    void clearAsks()
-    {
-        std::lock_guard lock(m_mutex);
-        m_asks.clear();
-    }
-
-    EditBox* box(const char* role)
-    {
+        startProgram();
         const Controls& c = controls();
-        const std::pair<const char*, EditBox*> boxes[] = {
-            {"inputBox", c.inputBox},
-            {"customerOriginalBox", c.customerOriginalBox},
-            {"customerTranslationBox", c.customerTranslationBox},
-            {"myTranslationBox", c.myTranslationBox},
-            {"backTranslationBox", c.backTranslationBox},
-        };
-        for (const auto& [name, edit] : boxes)
-            if (std::string_view(name) == role)
-                return edit;
-        ADD_FAILURE() << "no box " << role;
-        return c.inputBox;
+        c.accountBox->setText(gbk("acct"));
+        c.lookupButton->click();
+        c.sendTranslationRadio->click();
+        return c;
     }
 
-    LoopbackServer server;
+    std::vector<std::string> sends()
+    {
+        std::vector<std::string> keys;
+        for (const RecordedRequest& r : relay.requests())
+            if (r.path == "/relay/acct/send.asp")
+                keys.push_back(r.target.substr(r.target.find("key=") + 4));
+        return keys;
+    }
 
-private:
-    std::mutex m_mutex;
-    std::vector<Ask> m_asks;
+    LoopbackServer relay;
+    LoopbackServer service;
+    FakeTranslator translator{service};
 };
 
-TEST_F(PanesWindowTest, TypingTwoCharactersMakesFourRequestsInOrder)
+TEST_F(PanesWindowTest, TypingNeverWaitsForTheService)
 {
+    translator.setDelay(std::chrono::milliseconds(400));
     startProgram();
     const Controls& c = controls();
-    clearAsks();
 
     typeChinese(c.inputBox->editor(), QStringLiteral("你好"));
+    // The keys are in; the answers are not: the window went on meanwhile.
+    EXPECT_EQ(utf8(c.inputBox->text()), "你好");
+    EXPECT_EQ(utf8(c.myTranslationBox->text()), "");
 
-    EXPECT_EQ(asks(), (std::vector<Ask>{{"zh-CN", "你"}, {"en", "[en]你"}, {"zh-CN", "你好"}, {"en", "[en]你好"}}));
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.backTranslationBox->text()) == "[zh-CN][en]你好"; }));
     EXPECT_EQ(utf8(c.myTranslationBox->text()), "[en]你好");
-    EXPECT_EQ(utf8(c.backTranslationBox->text()), "[zh-CN][en]你好");
+    EXPECT_EQ(translator.asks(), (std::vector<FakeTranslator::Ask>{{"zh-CN", "你好"}, {"en", "[en]你好"}}));
 }
 
-TEST_F(PanesWindowTest, ClearingTheInputByHandMakesTwoRequestsFirstEmpty)
+TEST_F(PanesWindowTest, FailureIsSaidBesideThePaneNotInIt)
 {
+    translator.setMode(Mode::RateLimited);
     startProgram();
     const Controls& c = controls();
-    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("a"));
-    clearAsks();
+    c.customerOriginalBox->setText(gbk("Where is my order?"));
+    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("ok"));
 
-    QTest::keyClick(c.inputBox->editor(), Qt::Key_Backspace);
-
-    EXPECT_EQ(asks(), (std::vector<Ask>{{"zh-CN", ""}, {"en", "[en]"}}));
-    EXPECT_EQ(utf8(c.myTranslationBox->text()), "[en]");
-    EXPECT_EQ(utf8(c.backTranslationBox->text()), "[zh-CN][en]");
+    ASSERT_TRUE(waitUntil([&] { return !c.myTranslationBox->placeholder().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->placeholder().empty(); }));
+    EXPECT_EQ(utf8(c.myTranslationBox->text()), "");
+    EXPECT_EQ(utf8(c.customerTranslationBox->text()), "");
+    EXPECT_EQ(utf8(c.customerTranslationBox->placeholder()), "翻译失败：翻译服务限流（HTTP 429），稍后自动重试");
+    EXPECT_EQ(utf8(c.customerOriginalBox->text()), "Where is my order?");
 }
 
-struct Write {
-    const char* box;
-    const char* text;
-};
-
-struct WriteCase {
+// The send of the translation, by the state of the translation at Enter.
+struct SendCase {
     const char* name;
-    std::vector<Write> writes;
-    std::vector<Ask> expectedAsks;
+    Mode mode;
+    int delayMs;
+    bool handEdit;             // the English pane is rewritten after the translation
+    bool secondEnter;          // Enter pressed again at once
+    std::vector<std::string> expectedSends; // percent-encoded keys
+    const char* expectedNotice; // beside the English pane; "" for none
 };
 
-// Test names in CTest show the case name, not its bytes.
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
 
-class PaneWritesTest : public PanesWindowTest, public ::testing::WithParamInterface<WriteCase> {};
+class SendTranslationTest : public PanesWindowTest, public ::testing::WithParamInterface<SendCase> {};
 
-// Writes by the program itself (the poll, sending), each with its one
-// notification, equal texts included.
-TEST_P(PaneWritesTest, EachWriteOfASourcePaneIsTranslated)
+TEST_P(SendTranslationTest, SendsWhatTheOperatorSaw)
 {
-    const WriteCase& w = GetParam();
-    startProgram();
-    clearAsks();
-    for (const Write& write : w.writes)
-        box(write.box)->setText(gbk(write.text));
-    EXPECT_EQ(asks(), w.expectedAsks);
+    const SendCase& s = GetParam();
+    translator.setMode(s.mode);
+    translator.setDelay(std::chrono::milliseconds(s.delayMs));
+    const Controls& c = startSendingTranslations();
+
+    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("hi"));
+    if (s.handEdit) {
+        ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "[en]hi"; }));
+        c.myTranslationBox->setText(gbk("[en]hi!")); // read-only for the operator; a write not by the chain
+    }
+    QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+    if (s.secondEnter)
+        QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+
+    const bool sent = !s.expectedSends.empty();
+    // Settled: sent and the input cleared, or refused and the reason shown.
+    ASSERT_TRUE(waitUntil([&] {
+        return sent ? c.inputBox->text().empty() : !c.myTranslationBox->placeholder().empty();
+    })) << utf8(c.myTranslationBox->placeholder());
+    QTest::qWait(300);
+    EXPECT_EQ(sends(), s.expectedSends);
+    EXPECT_EQ(utf8(c.inputBox->text()), sent ? "" : "hi");
+    EXPECT_EQ(utf8(c.myTranslationBox->placeholder()).substr(0, std::string(s.expectedNotice).size()),
+              s.expectedNotice);
+    EXPECT_EQ(c.sendButton->text(), QStringLiteral("发送消息"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Writes, PaneWritesTest,
+    States, SendTranslationTest,
     ::testing::Values(
-        WriteCase{"SameCustomerMessageTwice",
-                  {{"customerOriginalBox", "Hello"}, {"customerOriginalBox", "Hello"}},
-                  {{"en", "Hello"}, {"en", "Hello"}}},
-        WriteCase{"InputClearedBySending", {{"inputBox", "好"}, {"inputBox", ""}},
-                  {{"zh-CN", "好"}, {"en", "[en]好"}, {"zh-CN", ""}, {"en", "[en]"}}},
-        WriteCase{"MyTranslationWrittenDirectly", {{"myTranslationBox", "a & b"}}, {{"en", "a & b"}}},
-        WriteCase{"TargetPanesMakeNoRequest",
-                  {{"customerTranslationBox", "x"}, {"backTranslationBox", "y"}},
-                  {}}),
+        SendCase{"TranslationReady", Mode::Answer, 0, false, false, {"%5B%65%6E%5D%68%69"}, ""},
+        SendCase{"TranslationOnItsWay", Mode::Answer, 300, false, false, {"%5B%65%6E%5D%68%69"}, ""},
+        SendCase{"SecondEnterWhileWaiting", Mode::Answer, 300, false, true, {"%5B%65%6E%5D%68%69"}, ""},
+        SendCase{"HandEditedEnglish", Mode::Answer, 0, true, false, {"%5B%65%6E%5D%68%69%21"}, ""},
+        SendCase{"RateLimited", Mode::RateLimited, 0, false, false, {},
+                 "回复未发送。翻译失败：翻译服务限流（HTTP 429）"},
+        SendCase{"CaptchaPage", Mode::Captcha, 0, false, false, {}, "回复未发送。翻译失败：翻译服务返回了无法识别的内容"},
+        SendCase{"EmptyTranslation", Mode::Empty, 0, false, false, {}, "回复未发送。翻译结果为空"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PanesWindowTest, ServiceDownLeavesTheTargetPanesEmpty)
+TEST_F(PanesWindowTest, EnterAfterARefusalSendsOnceTheServiceIsBack)
 {
-    server.handle("/translate_a/single", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 503;
-        res.set_content("<html>unavailable</html>", "text/html");
-    });
-    startProgram();
-    const Controls& c = controls();
-    c.customerTranslationBox->setText(gbk("earlier translation"));
-    c.backTranslationBox->setText(gbk("earlier back-translation"));
+    translator.setMode(Mode::RateLimited);
+    const Controls& c = startSendingTranslations();
+    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("ok"));
+    QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->placeholder()).rfind("回复未发送", 0) == 0; }));
+    EXPECT_TRUE(sends().empty());
 
-    typeChinese(c.inputBox->editor(), QStringLiteral("你"));
-    c.customerOriginalBox->setText(gbk("Where is my order?"));
-
-    EXPECT_EQ(utf8(c.inputBox->text()), "你");
-    EXPECT_EQ(utf8(c.myTranslationBox->text()), "");
-    EXPECT_EQ(utf8(c.backTranslationBox->text()), "");
-    EXPECT_EQ(utf8(c.customerOriginalBox->text()), "Where is my order?");
-    EXPECT_EQ(utf8(c.customerTranslationBox->text()), "");
+    translator.setMode(Mode::Answer);
+    QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return c.inputBox->text().empty(); }));
+    EXPECT_EQ(sends(), (std::vector<std::string>{"%5B%65%6E%5D%6F%6B"}));
+    EXPECT_EQ(utf8(c.myTranslationBox->placeholder()), "");
 }
 
-TEST_F(PanesWindowTest, UnreachableServiceLeavesTheTargetPanesEmpty)
+TEST_F(PanesWindowTest, ClosingWhileTheServiceHangsEndsPromptly)
 {
-    // A port that was just given back: nothing listens there.
-    int closedPort = 0;
-    {
-        LoopbackServer gone;
-        closedPort = gone.port();
-    }
-    useTranslationHost("127.0.0.1:" + std::to_string(closedPort));
-    startProgram();
-    const Controls& c = controls();
-
-    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("a"));
+    translator.setMode(Mode::Hang);
+    const Controls& c = startSendingTranslations();
+    QTest::keyClicks(c.inputBox->editor(), QStringLiteral("hi"));
     c.customerOriginalBox->setText(gbk("Hello"));
+    ASSERT_TRUE(translator.waitForAsks(2));
+    QTest::keyClick(c.inputBox->editor(), Qt::Key_Return); // waits for the English
 
-    EXPECT_EQ(utf8(c.myTranslationBox->text()), "");
-    EXPECT_EQ(utf8(c.backTranslationBox->text()), "");
-    EXPECT_EQ(utf8(c.customerTranslationBox->text()), "");
-    EXPECT_TRUE(asks().empty());
+    window().close();
+    program.reset(); // joins the translation workers; a hang would stop the test here
+    EXPECT_TRUE(sends().empty());
 }
 
 } // namespace

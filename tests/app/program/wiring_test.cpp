@@ -98,8 +98,8 @@ TEST_F(WiringTest, LookupTypingSendingAndPolling)
     EXPECT_TRUE(messages.texts.empty());
 
     QTest::keyClicks(c.inputBox->editor(), QStringLiteral("hi"));
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.backTranslationBox->text()) == "T(T(hi))"; }));
     EXPECT_EQ(utf8(c.myTranslationBox->text()), "T(hi)");
-    EXPECT_EQ(utf8(c.backTranslationBox->text()), "T(T(hi))");
 
     c.sendTranslationRadio->click();
     QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);

@@ -1,0 +1,61 @@
+#pragma once
+// A translation service on a LoopbackServer that answers "[<target>]<text>"
+// and can be told to be slow, hold its answers, refuse (429), answer a
+// captcha-like page or nothing useful, or never answer. It records what it
+// was asked and how many requests it served at once.
+
+#include "support/loopback_server.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace liaison::test {
+
+class FakeTranslator {
+public:
+    enum class Mode { Answer, RateLimited, Captcha, Empty, Hang };
+    // Source language and decoded text of one request.
+    using Ask = std::pair<std::string, std::string>;
+
+    // Serves "/translate_a/single" on `server`, which must outlive it.
+    explicit FakeTranslator(LoopbackServer& server);
+    // Lets every held or hanging request go (they answer 503).
+    ~FakeTranslator();
+    FakeTranslator(const FakeTranslator&) = delete;
+    FakeTranslator& operator=(const FakeTranslator&) = delete;
+
+    void setMode(Mode mode);
+    void setDelay(std::chrono::milliseconds delay);
+    // While held, requests wait before answering until released.
+    void hold();
+    void release();
+
+    std::vector<Ask> asks() const;
+    void clearAsks();
+    // Waits until at least `count` requests have arrived.
+    bool waitForAsks(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    // The most requests it was serving at one moment.
+    int mostAtOnce() const;
+    // "host:port" for endpoints.ini or a TranslationService.
+    std::string host() const;
+
+private:
+    void serve(const httplib::Request& req, httplib::Response& res);
+
+    LoopbackServer& m_server;
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    Mode m_mode = Mode::Answer;
+    std::chrono::milliseconds m_delay{0};
+    bool m_held = false;
+    bool m_ending = false;
+    int m_atOnce = 0;
+    int m_mostAtOnce = 0;
+    std::vector<Ask> m_asks;
+};
+
+} // namespace liaison::test
