@@ -8,7 +8,7 @@
 
 int main(int, char** argv)
 {
-    liaison::enterProgramDirectory();
+    liaison::enterWorkingFolder();
     liaison::httpGlobalInit();
 
     // Qt sees only the program's name, never the rest of the command line.
@@ -16,7 +16,9 @@ int main(int, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    liaison::Program program;
+    liaison::ProgramHooks hooks;
+    hooks.shippedFolder = liaison::programDirectory();
+    liaison::Program program(std::move(hooks));
     if (!program.start())
         return -1; // fatal: nothing is saved
     QObject::connect(&program, &liaison::Program::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -55,7 +55,7 @@ struct PollWorld {
 Program::Program(ProgramHooks hooks)
     : m_hooks(std::move(hooks))
     , m_clock(m_hooks.clock ? *m_hooks.clock : systemClock())
-    , m_endpoints(readEndpoints())
+    , m_endpoints(readEndpointsFor(m_hooks.shippedFolder))
 {
     setTranslationHost(m_endpoints.translationHost);
     if (!m_hooks.messages) {
@@ -67,7 +67,7 @@ Program::Program(ProgramHooks hooks)
     if (!m_hooks.fatal)
         m_hooks.fatal = showFatalError;
     if (!m_hooks.sounds) {
-        m_ownSounds = std::make_unique<QtSoundPlayer>();
+        m_ownSounds = std::make_unique<QtSoundPlayer>(m_hooks.shippedFolder);
         m_hooks.sounds = m_ownSounds.get();
     }
 
