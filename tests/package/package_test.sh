@@ -33,7 +33,7 @@ done
 
 # One run at a time on this machine (other work trees share its dpkg).
 exec 9>"$lock"
-flock -w 600 9 || fail "another package test holds $lock"
+flock -w 150 9 || fail "another package test holds $lock"
 
 started_at() { cut -d' ' -f22 "/proc/$1/stat" 2>/dev/null || true; }
 remember_pid() { echo "pid $1 $(started_at "$1")" >> "$state"; }
