@@ -17,7 +17,9 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: package_test.sh <build dir>}" && pwd)
 state=/var/tmp/liaison-package-test.state
+# The lock in /run/lock (gone at the next boot) when there is one.
 lock=/var/tmp/liaison-package-test.lock
+[ -d /run/lock ] && lock=/run/lock/liaison-package-test.lock
 message="Hello from the package test"
 account=pkgtest
 
