@@ -9,7 +9,7 @@
 
 int main(int, char** argv)
 {
-    liaison::enterProgramDirectory();
+    liaison::enterWorkingFolder();
     // Beside the chat logs, for support; capped, with one older copy.
     liaison::diag::openFile("liaison.log");
     liaison::httpGlobalInit();
@@ -19,7 +19,9 @@ int main(int, char** argv)
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    liaison::Program program;
+    liaison::ProgramHooks hooks;
+    hooks.shippedFolder = liaison::programDirectory();
+    liaison::Program program(std::move(hooks));
     if (!program.start())
         return -1; // fatal: nothing is saved
     QObject::connect(&program, &liaison::Program::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);

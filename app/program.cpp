@@ -66,7 +66,7 @@ struct PollWorld {
 Program::Program(ProgramHooks hooks)
     : m_hooks(std::move(hooks))
     , m_clock(m_hooks.clock ? *m_hooks.clock : systemClock())
-    , m_endpoints(readEndpoints())
+    , m_endpoints(readEndpointsFor(m_hooks.shippedFolder))
 {
     if (!m_hooks.messages) {
         m_ownMessages = std::make_unique<DialogMessageSink>();
@@ -77,7 +77,7 @@ Program::Program(ProgramHooks hooks)
     if (!m_hooks.fatal)
         m_hooks.fatal = showFatalError;
     if (!m_hooks.sounds) {
-        m_ownSounds = std::make_unique<QtSoundPlayer>();
+        m_ownSounds = std::make_unique<QtSoundPlayer>(m_hooks.shippedFolder);
         m_hooks.sounds = m_ownSounds.get();
     }
 

@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace liaison {
 
@@ -34,12 +35,17 @@ struct ProgramHooks {
     std::function<void(const QString&)> fatal;  // an error box
     SoundPlayer* sounds = nullptr;              // the MP3 player
     bool hotKey = true;                         // false: F2 is not grabbed
+    // The folder of what the program ships: the sounds and the default
+    // "endpoints.ini". Start-up gives the program's own folder; empty means
+    // the current directory (the working folder) holds them too.
+    std::string shippedFolder;
 };
 
 class Program : public QObject {
     Q_OBJECT
 public:
-    // Reads "endpoints.ini" in the current directory (the program's).
+    // Reads "endpoints.ini": the user's own in the current directory (the
+    // working folder) over the one in the shipped folder.
     explicit Program(ProgramHooks hooks = {});
     ~Program() override;
 

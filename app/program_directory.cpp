@@ -1,9 +1,21 @@
 #include "app/program_directory.h"
 
+#include "storage/working_folder.h"
+
 #include <filesystem>
 #include <system_error>
 
 namespace liaison {
+namespace {
+
+bool enter(const std::string& directory)
+{
+    std::error_code error;
+    std::filesystem::current_path(directory, error);
+    return !error;
+}
+
+} // namespace
 
 std::string programDirectory()
 {
@@ -14,14 +26,15 @@ std::string programDirectory()
     return program.parent_path().string();
 }
 
-bool enterProgramDirectory()
+std::string enterWorkingFolder()
 {
-    const std::string directory = programDirectory();
-    if (directory.empty())
-        return false;
-    std::error_code error;
-    std::filesystem::current_path(directory, error);
-    return !error;
+    const std::string programFolder = programDirectory();
+    const std::string working = chooseWorkingFolder(workingFolderFacts(programFolder));
+    if (!working.empty() && makeFolderPath(working) && enter(working))
+        return working;
+    if (!programFolder.empty() && programFolder != working && enter(programFolder))
+        return programFolder;
+    return std::string();
 }
 
 } // namespace liaison

@@ -28,7 +28,20 @@ Endpoints defaultEndpoints()
 
 Endpoints readEndpoints(const std::string& nativePath)
 {
-    Endpoints endpoints = defaultEndpoints();
+    return readEndpoints(nativePath, defaultEndpoints());
+}
+
+Endpoints readEndpointsFor(const std::string& shippedFolder)
+{
+    Endpoints shipped = defaultEndpoints();
+    if (!shippedFolder.empty())
+        shipped = readEndpoints(shippedFolder + "/endpoints.ini", std::move(shipped));
+    return readEndpoints("endpoints.ini", std::move(shipped));
+}
+
+Endpoints readEndpoints(const std::string& nativePath, Endpoints base)
+{
+    Endpoints endpoints = std::move(base);
     std::ifstream file(nativePath, std::ios::binary);
     if (!file)
         return endpoints;

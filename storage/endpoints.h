@@ -1,6 +1,7 @@
 #pragma once
-// The addresses of the far ends, from the optional "endpoints.ini" beside
-// the program (UTF-8, one key=value a line). Missing keys take defaults.
+// The addresses of the far ends, from the optional "endpoints.ini" files
+// (UTF-8, one key=value a line): the user's own in the working folder over
+// the one the program ships over the built-in defaults.
 
 #include <string>
 
@@ -18,7 +19,14 @@ struct Endpoints {
 // The defaults: the local relay simulator's profile server, the public
 // translation host, and the simulator's about page.
 Endpoints defaultEndpoints();
-// Reads the file; unknown keys and malformed lines are ignored.
+// Reads the file over the defaults; unknown keys and malformed lines are
+// ignored.
 Endpoints readEndpoints(const std::string& nativePath = "endpoints.ini");
+// Reads the file over `base`: the keys it sets replace those of `base`; a
+// missing file gives `base` as it is.
+Endpoints readEndpoints(const std::string& nativePath, Endpoints base);
+// The user's "endpoints.ini" in the current directory over the one in
+// `shippedFolder` (none when empty) over the defaults.
+Endpoints readEndpointsFor(const std::string& shippedFolder);
 
 } // namespace liaison

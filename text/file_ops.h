@@ -1,7 +1,7 @@
 #pragma once
 // Whole-file operations. Paths are GbkText ("/" and "\" both separate);
 // they reach the file system as UTF-8 names of the same characters.
-// Relative paths resolve in the current directory (the program's directory).
+// Relative paths resolve in the current directory (the working folder).
 
 #include "text/gbk_text.h"
 

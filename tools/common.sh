@@ -10,6 +10,7 @@ LIAISON_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils fonts-noto-cjk imagemagick pulseaudio
   clang libclang-rt-14-dev
+  dpkg-dev desktop-file-utils appstream xclip curl
 )
 
 # Installs whatever is missing; a warm machine skips apt entirely.

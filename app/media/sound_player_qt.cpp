@@ -10,7 +10,11 @@
 
 namespace liaison {
 
-QtSoundPlayer::QtSoundPlayer(QObject* parent) : QObject(parent) {}
+QtSoundPlayer::QtSoundPlayer(std::string soundFolder, QObject* parent)
+    : QObject(parent)
+    , m_soundFolder(std::move(soundFolder))
+{
+}
 
 QtSoundPlayer::~QtSoundPlayer()
 {
@@ -21,6 +25,8 @@ void QtSoundPlayer::play(const GbkText& file)
 {
     // Resolve the name now: the caller's text may be gone when the queue runs.
     std::string path = nativePath(file);
+    if (!path.empty() && path.front() != '/' && !m_soundFolder.empty())
+        path = m_soundFolder + "/" + path;
     QMetaObject::invokeMethod(
         this, [this, path = std::move(path)] { playNow(path); }, Qt::QueuedConnection);
 }

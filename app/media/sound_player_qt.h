@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <memory>
+#include <string>
 
 class QAudioSink;
 
@@ -17,11 +18,13 @@ namespace liaison {
 class QtSoundPlayer : public QObject, public SoundPlayer {
     Q_OBJECT
 public:
-    explicit QtSoundPlayer(QObject* parent = nullptr);
+    // Relative names are found in `soundFolder`; in the current directory
+    // when it is empty.
+    explicit QtSoundPlayer(std::string soundFolder = {}, QObject* parent = nullptr);
     ~QtSoundPlayer() override;
 
     // From any thread, never blocking: the request is queued to this
-    // object's thread. The path is taken relative to the current directory.
+    // object's thread. A relative path is taken in the sound folder.
     void play(const GbkText& file) override;
 
     // True while a sound is being played out (tests and diagnostics).
@@ -35,6 +38,7 @@ private:
     void playNow(const std::string& nativeFile);
     void stopCurrent();
 
+    std::string m_soundFolder;
     std::unique_ptr<QAudioSink> m_sink;
     std::unique_ptr<QBuffer> m_buffer;
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 using namespace liaison;
@@ -74,3 +75,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// An installed copy: the user's own file in the working folder over the one
+// shipped beside the program over the defaults, key by key.
+TEST_F(TempProgramDirTest, UsersFileOverTheShippedOne)
+{
+    const std::string shipped = programDir.file("shipped");
+    std::filesystem::create_directory(shipped);
+    TempProgramDir::writeNative(shipped + "/endpoints.ini",
+                                "translation_host=127.0.0.1:1\nmaker_page_url=http://127.0.0.1:1/about\n");
+    EXPECT_EQ(readEndpointsFor(shipped),
+              (Endpoints{"http://127.0.0.1:8920/user/", "127.0.0.1:1", "http://127.0.0.1:1/about"}));
+    TempProgramDir::writeNative("endpoints.ini", "translation_host=127.0.0.1:2\n");
+    EXPECT_EQ(readEndpointsFor(shipped),
+              (Endpoints{"http://127.0.0.1:8920/user/", "127.0.0.1:2", "http://127.0.0.1:1/about"}));
+    // No shipped folder, or none there: the user's file over the defaults.
+    EXPECT_EQ(readEndpointsFor(""), withHost("127.0.0.1:2"));
+    EXPECT_EQ(readEndpointsFor(programDir.file("missing")), withHost("127.0.0.1:2"));
+}

@@ -184,6 +184,24 @@ TEST_F(SoundPlayerTest, ANewSoundCutsTheOldOne)
     EXPECT_FALSE(player.isPlaying());
 }
 
+TEST_F(SoundPlayerTest, FindsRelativeNamesInItsSoundFolder)
+{
+    if (!server())
+        GTEST_SKIP() << "no pulseaudio to play into";
+    // An installed copy: the sounds sit in the program's folder, not in the
+    // working folder (the current directory) that has none.
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    QtSoundPlayer player(m_dir.path().toStdString());
+    QDir::setCurrent(working.path());
+    QSignalSpy started(&player, &QtSoundPlayer::started);
+    player.play(GbkText("chat.mp3"));
+    EXPECT_TRUE(started.wait(5000));
+    player.play(GbkText("missing.mp3"));
+    QTest::qWait(100);
+    EXPECT_FALSE(player.isPlaying());
+}
+
 TEST_F(SoundPlayerTest, DestroyedWhilePlaying)
 {
     auto player = std::make_unique<QtSoundPlayer>();
