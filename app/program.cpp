@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QThreadPool>
 
 namespace liaison {
 
@@ -91,6 +92,10 @@ Program::Program(ProgramHooks hooks)
     m_panes = std::make_unique<TranslationPanes>(*m_ports, TranslationService{m_endpoints.translationHost},
                                                  std::move(post), TranslationPanes::Timing{});
     m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
+    m_jobs = std::make_unique<QThreadPool>();
+    m_jobs->setMaxThreadCount(2);
+    m_sendCaption = m_window->controls().sendButton->text();
+    m_lookupCaption = m_window->controls().lookupButton->text();
     m_sendWaitTimer = new QTimer(this);
     m_sendWaitTimer->setSingleShot(true);
     connect(m_sendWaitTimer, &QTimer::timeout, this, [this] {
@@ -116,8 +121,11 @@ Program::Program(ProgramHooks hooks)
 Program::~Program()
 {
     // A poll still in flight keeps its own share of the state and finds
-    // the bridge closed; nothing here waits for it.
+    // the bridge closed; nothing here waits for it. Sends and lookups are
+    // cancelled and end at once.
     m_bridge->close();
+    m_requests->cancel();
+    m_jobs->waitForDone();
     m_scheduler->stop();
 }
 
@@ -169,6 +177,7 @@ void Program::stopWorkers()
     m_bridge->close();
     m_requests->cancel();
     m_panes.reset();
+    m_jobs->waitForDone();
     m_scheduler->stop();
 }
 
@@ -205,8 +214,9 @@ void Program::onInputKeyPressed(int virtualKey)
 
 void Program::sendReply()
 {
-    // A second Enter while the translation is awaited sends nothing twice.
-    if (m_sendWaiting)
+    // A second Enter while the translation is awaited or the send is out
+    // sends nothing twice.
+    if (m_sendWaiting || m_sendInFlight || m_shutDown)
         return;
     const Controls& c = m_window->controls();
     if (c.sendTranslationRadio->selected() && !c.inputBox->text().empty() && m_panes) {
@@ -217,8 +227,7 @@ void Program::sendReply()
         case TranslationPanes::English::Waiting:
         case TranslationPanes::English::Failed:
             m_sendWaiting = true;
-            m_sendCaption = c.sendButton->text();
-            c.sendButton->setText(QStringLiteral("等待翻译…"));
+            setSendCaption(QStringLiteral("等待翻译…"));
             m_sendWaitTimer->start(kSendWaitMs);
             m_panes->hurryEnglish();
             return;
@@ -262,7 +271,14 @@ void Program::endSendWait()
         return;
     m_sendWaiting = false;
     m_sendWaitTimer->stop();
-    m_window->controls().sendButton->setText(m_sendCaption);
+    setSendCaption(m_sendCaption);
+}
+
+void Program::setSendCaption(const QString& caption, const QString& toolTip)
+{
+    QPushButton* button = m_window->controls().sendButton;
+    button->setText(caption);
+    button->setToolTip(toolTip);
 }
 
 void Program::refuseSend(const GbkText& reason)
@@ -276,11 +292,40 @@ void Program::refuseSend(const GbkText& reason)
 
 void Program::sendNow()
 {
-    const SendOutcome outcome = liaison::sendReply(*m_ports, m_pollWorld->relay, m_requests);
-    if (outcome == SendOutcome::NotSent)
-        diag::warning("send", "reply not sent: no account, or the relay did not answer");
-    else
-        diag::info("send", std::string("reply ") + describe(outcome));
+    const std::optional<PreparedReply> reply = prepareReply(*m_ports, m_pollWorld->relay);
+    if (!reply) {
+        diag::info("send", "reply nothing to send");
+        return;
+    }
+    if (reply->url.empty()) {
+        diag::warning("send", "reply not sent: no account looked up yet");
+        setSendCaption(QStringLiteral("未发出"), QStringLiteral("回复未发出：还没有检测与绑定账号"));
+        return;
+    }
+    // The fetch runs off the UI thread; the window stays live meanwhile.
+    m_sendInFlight = true;
+    setSendCaption(QStringLiteral("发送中…"));
+    m_jobs->start([this, reply = *reply, cancel = m_requests] {
+        const bool answered = deliverReply(reply.url, cancel);
+        QMetaObject::invokeMethod(
+            this, [this, reply, answered] { onSendFinished(reply, answered); }, Qt::QueuedConnection);
+    });
+}
+
+void Program::onSendFinished(const PreparedReply& reply, bool answered)
+{
+    m_sendInFlight = false;
+    if (m_shutDown)
+        return;
+    if (answered) {
+        finishReply(*m_ports, reply);
+        setSendCaption(m_sendCaption);
+        diag::info("send", "reply sent");
+    } else {
+        // Not a modal box: the operator may go on typing; the text stays.
+        setSendCaption(QStringLiteral("未发出"), QStringLiteral("回复未发出：中继服务器没有回答，文字仍在输入框中，请重试"));
+        diag::warning("send", "reply not sent: the relay did not answer");
+    }
 }
 
 void Program::onInputChanged()
@@ -313,8 +358,25 @@ void Program::onEnableTick()
 
 void Program::lookUpAccount()
 {
+    if (m_lookupInFlight || m_shutDown)
+        return;
+    m_lookupInFlight = true;
+    m_window->controls().lookupButton->setText(QStringLiteral("检测中…"));
+    m_jobs->start([this, base = m_endpoints.profileBaseUrl, account = m_ports->accountText(), cancel = m_requests] {
+        const LookupOutcome outcome = fetchLookup(base, account, cancel);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { onLookupFinished(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void Program::onLookupFinished(const LookupOutcome& outcome)
+{
+    m_lookupInFlight = false;
+    if (m_shutDown)
+        return;
+    m_window->controls().lookupButton->setText(m_lookupCaption);
     LookupContext context{*m_ports, *m_hooks.messages, m_pollWorld->relay, m_endpoints.profileBaseUrl, m_requests};
-    liaison::lookUpAccount(context);
+    applyLookup(context, outcome);
 }
 
 void Program::openWebLink()

@@ -5,6 +5,8 @@
 
 #include "app/adapters/url_opener.h"
 #include "net/cancel_token.h"
+#include "relay/account_lookup.h"
+#include "relay/reply_sender.h"
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
@@ -12,6 +14,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -88,6 +91,9 @@ private:
     void sendNow();
     void refuseSend(const GbkText& reason);
     void endSendWait();
+    void onSendFinished(const PreparedReply& reply, bool answered);
+    void onLookupFinished(const LookupOutcome& outcome);
+    void setSendCaption(const QString& caption, const QString& toolTip = {});
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -105,8 +111,14 @@ private:
     std::unique_ptr<TranslationPanes> m_panes;
     // A send of the translation waiting for it to arrive.
     bool m_sendWaiting = false;
+    // A send or a lookup whose requests are out; a second one waits its end.
+    bool m_sendInFlight = false;
+    bool m_lookupInFlight = false;
     QTimer* m_sendWaitTimer = nullptr;
     QString m_sendCaption;
+    QString m_lookupCaption;
+    // Sends and lookups run here; joined (after cancelling) at shutdown.
+    std::unique_ptr<QThreadPool> m_jobs;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
     bool m_shutDown = false;

@@ -3,6 +3,7 @@
 // false reaches the log, and the next good answer still gets through.
 
 #include "stress_harness.h"
+#include "support/desktop_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,44 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     for (const char* text : {"still here", "before the hang", "after the hang"})
         EXPECT_EQ(diagnostics.find(text), std::string::npos) << text;
     EXPECT_LE(diagnostics.size(), 1024u * 1024u);
+}
+
+// A send that the relay never answers: F2 and typing still work, the reply
+// stays in the input, and nothing is sent twice.
+TEST(RelayFaultTest, SendThatNeverAnswers)
+{
+    StressProgram p;
+    ASSERT_TRUE(p.launch());
+    ASSERT_TRUE(p.lookUpAndWaitForFirstPoll());
+    ASSERT_TRUE(p.clickInput());
+    const std::string send = p.relayPath("send.asp");
+    p.sim().setFault(send, fault(FaultKind::Hang));
+
+    ASSERT_TRUE(p.typeIntoInput("hello"));
+    ASSERT_TRUE(p.pressEnterInInput());
+    ASSERT_TRUE(waitFor([&] { return p.countOf(send) == 1; }, 5s));
+
+    // The hot key hides and shows the window while the send hangs.
+    const auto pressed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pressKey("F2"));
+    ASSERT_TRUE(waitFor([&] { return !p.windowVisible(); }, 5s)) << "F2 was not answered while a send hung";
+    RecordProperty("hidden_after_f2_ms",
+                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::steady_clock::now() - pressed)
+                                      .count()));
+    ASSERT_TRUE(pressKey("F2"));
+    ASSERT_TRUE(waitFor([&] { return p.windowVisible(); }, 5s));
+
+    // Typing goes on: the whole input, the unsent reply included, is
+    // translated; a second Enter sends nothing twice.
+    ASSERT_TRUE(p.typeIntoInput(" more", "hello more")) << p.requestLog();
+    ASSERT_TRUE(p.pressEnterInInput());
+    EXPECT_FALSE(waitFor([&] { return p.countOf(send) > 1; }, 2s)) << p.requestLog();
+
+    ASSERT_TRUE(p.pressEscape());
+    const auto exitCode = p.process().waitForExit(5s);
+    ASSERT_TRUE(exitCode) << "Esc did not end the program while a send hung";
+    EXPECT_EQ(*exitCode, 0);
 }
 
 struct BadAnswerCase {

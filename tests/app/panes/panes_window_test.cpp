@@ -76,6 +76,7 @@ protected:
         const Controls& c = controls();
         c.accountBox->setText(gbk("acct"));
         c.lookupButton->click();
+        EXPECT_TRUE(waitUntil([&] { return c.lookupButton->text() == QStringLiteral("检测与绑定"); }));
         c.sendTranslationRadio->click();
         return c;
     }

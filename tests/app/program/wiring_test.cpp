@@ -72,6 +72,8 @@ protected:
     {
         controls().accountBox->setText(gbk(account));
         controls().lookupButton->click();
+        // The lookup runs off the UI thread; the button says when it ended.
+        EXPECT_TRUE(waitUntil([&] { return controls().lookupButton->text() == QStringLiteral("检测与绑定"); }));
     }
 
     std::vector<std::string> targetsOf(const std::string& path)
@@ -103,6 +105,7 @@ TEST_F(WiringTest, LookupTypingSendingAndPolling)
 
     c.sendTranslationRadio->click();
     QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return c.inputBox->text().empty(); }));
     const std::vector<std::string> sends = targetsOf("/relay/acct/send.asp");
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0], "/relay/acct/send.asp?id=admin&key=%54%28%68%69%29");
@@ -127,6 +130,7 @@ TEST_F(WiringTest, SendButtonSendsTheOriginalWhenChosen)
     c.sendOriginalRadio->click();
     c.inputBox->setText(gbk("ok"));
     c.sendButton->click();
+    ASSERT_TRUE(waitUntil([&] { return c.inputBox->text().empty(); }));
     const std::vector<std::string> sends = targetsOf("/relay/acct/send.asp");
     ASSERT_EQ(sends.size(), 1u);
     EXPECT_EQ(sends[0], "/relay/acct/send.asp?id=admin&key=%6F%6B");
