@@ -23,24 +23,6 @@ using Mode = FakeTranslator::Mode;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (done())
-            return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
-std::string profile(const std::string& relayBase)
-{
-    std::string text;
-    for (int line = 0; line < 16; ++line)
-        text += (line ? "\r\n" : "") + std::string(line == 2 ? relayBase : "-");
-    return text;
-}
-
 // Chinese arrives from the input method, one committed character at a time.
 void typeChinese(QWidget* editor, const QString& text)
 {
@@ -55,7 +37,7 @@ class PanesWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
-        relay.respond("/user/acct.txt", profile(relay.baseUrl() + "/relay/"));
+        relay.respond("/user/acct.txt", profileText(relay.baseUrl() + "/relay/"));
         relay.respond("/relay/acct/api.asp", "");
         relay.respond("/relay/acct/api2.asp", "");
         relay.respond("/relay/acct/send.asp", "ok");

@@ -23,24 +23,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (done())
-            return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
-std::string profile(const std::string& relayBase)
-{
-    std::string text;
-    for (int line = 0; line < 16; ++line)
-        text += (line ? "\r\n" : "") + std::string(line == 2 ? relayBase : line == 3 ? "note" : "-");
-    return text;
-}
-
 // How a slow peer answers: at once, after a while, or not until released.
 enum class Peer { Prompt, Late, Silent };
 
@@ -50,7 +32,7 @@ protected:
     {
         server.handle("/user/acct.txt", [this](const httplib::Request&, httplib::Response& res) {
             behave(m_profilePeer);
-            res.set_content(profile(server.baseUrl() + "/relay/"), "text/plain");
+            res.set_content(profileText(server.baseUrl() + "/relay/"), "text/plain");
         });
         server.handle("/relay/acct/send.asp", [this](const httplib::Request&, httplib::Response& res) {
             behave(m_relayPeer);
@@ -167,7 +149,7 @@ TEST_F(InFlightTest, RelayThatIsGoneKeepsTheReplyAndSaysSo)
         LoopbackServer gone;
         closedPort = gone.port();
     }
-    server.respond("/user/gone.txt", profile("http://127.0.0.1:" + std::to_string(closedPort) + "/relay/"));
+    server.respond("/user/gone.txt", profileText("http://127.0.0.1:" + std::to_string(closedPort) + "/relay/"));
     startProgram();
     const Controls& c = controls();
     c.accountBox->setText(gbk("gone"));

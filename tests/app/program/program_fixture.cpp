@@ -3,7 +3,30 @@
 #include "storage/chat_log.h"
 #include "text/file_ops.h"
 
+#include <QTest>
+
 namespace liaison::test {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 10) {
+        if (done())
+            return true;
+        QTest::qWait(10);
+    }
+    return done();
+}
+
+std::string profileText(const std::string& relayBase, const std::string& note)
+{
+    std::string text;
+    for (int line = 0; line < 16; ++line) {
+        if (line)
+            text += "\r\n";
+        text += line == 2 ? relayBase : line == 3 ? note : line == 4 ? "line ok" : "-";
+    }
+    return text;
+}
 
 ProgramHooks ProgramTest::hooks()
 {

@@ -52,6 +52,13 @@ private:
     std::vector<std::string> m_played;
 };
 
+// Runs the event loop until `done` holds; false when the time ran out.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+
+// A usable 16-line profile (CR LF) whose relay line is `relayBase` and
+// whose note line is `note`.
+std::string profileText(const std::string& relayBase, const std::string& note = "note");
+
 class ProgramTest : public TempProgramDirTest {
 protected:
     ProgramHooks hooks();

@@ -22,27 +22,6 @@ using namespace liaison::test;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 15000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (done())
-            return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
-std::string profile(const std::string& relayBase)
-{
-    std::string text;
-    for (int line = 0; line < 16; ++line) {
-        if (line)
-            text += "\r\n";
-        text += line == 2 ? relayBase : line == 3 ? "note" : line == 4 ? "line ok" : "-";
-    }
-    return text;
-}
-
 class WiringTest : public ProgramTest {
 protected:
     void SetUp() override
@@ -54,7 +33,7 @@ protected:
                                 .dump(),
                             "application/json");
         });
-        server.respond("/user/acct.txt", profile(server.baseUrl() + "/relay/"));
+        server.respond("/user/acct.txt", profileText(server.baseUrl() + "/relay/"));
         server.respond("/relay/acct/api.asp", "nothing yet");
         server.respond("/relay/acct/api2.asp", "hello[tobrin]");
         server.respond("/relay/acct/send.asp", "ok");
@@ -149,7 +128,7 @@ TEST_F(WiringTest, FailedLookupShowsTheFallbackMessage)
 TEST_F(WiringTest, ClosesPromptlyWhileAPollHangs)
 {
     RawHttpServer silentRelay(RawHttpServer::neverAnswer());
-    server.respond("/user/acct.txt", profile(silentRelay.baseUrl() + "/relay/"));
+    server.respond("/user/acct.txt", profileText(silentRelay.baseUrl() + "/relay/"));
     startProgram();
     const Controls& c = controls();
     lookUp("acct");

@@ -26,16 +26,6 @@ namespace {
 
 bool onX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 10) {
-        if (done())
-            return true;
-        QTest::qWait(10);
-    }
-    return done();
-}
-
 void pressF2() { ASSERT_EQ(std::system("xdotool key F2"), 0); }
 
 // Another client holding F2 (with every lock variant), as a second copy or
