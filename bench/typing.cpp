@@ -22,8 +22,6 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +30,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -43,7 +43,6 @@ using relaysim::RecordedRequest;
 
 const std::string kTranslatePath = "/translate_a/single";
 const std::string kFromChinese = kTranslatePath + "?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
-const std::string kFromEnglish = kTranslatePath + "?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
 // Twenty characters the demo translator does not know: it answers
 // "[untranslated] " and the text, so every answer shows what was asked.
 const std::string kReply = "we will ship it soon";
@@ -230,7 +229,10 @@ bool xdotool(const std::string& arguments)
 std::string percentDecoded(const std::string& text)
 {
     const auto hex = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        return c >= '0' && c <= '9' ? c - '0'
+            : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+            : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+                                    : -1;
     };
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -322,7 +324,7 @@ void printRequests(StressProgram& p, double fromMs, double zeroMs, const char* z
 {
     for (const RecordedRequest& request : translationsSince(p, fromMs))
         std::printf("        %+7.0f ms from %s: %s\n", static_cast<double>(request.ms) - zeroMs, zeroName,
-                    describe(request).c_str());
+            describe(request).c_str());
 }
 
 // ---- (a) -------------------------------------------------------------------
@@ -354,8 +356,8 @@ void measureTyping(StressProgram& p, FakeKeyboard& keys, const Options& options,
         // Settled: the last request of the burst answered, i.e. its arrival
         // plus the service's latency; it must be the back-translation of
         // the whole reply's English, else the panes settled on something else.
-        const bool rightEnd = made.size() >= 2 && made[made.size() - 2].target == finalInput &&
-                              made.back().target == finalBack;
+        const bool rightEnd
+            = made.size() >= 2 && made[made.size() - 2].target == finalInput && made.back().target == finalBack;
         figures.requests.add(static_cast<double>(made.size()));
         std::optional<double> settled;
         if (quiet && !made.empty())
@@ -364,9 +366,9 @@ void measureTyping(StressProgram& p, FakeKeyboard& keys, const Options& options,
         if (rightEnd)
             ++figures.finalTextRight;
         std::printf("  (a) %d: %zu requests, settled %s ms after the last key (typing took %.0f ms)%s%s\n", rep,
-                    made.size(), settled ? std::to_string(static_cast<int>(*settled)).c_str() : "never",
-                    last - first, rightEnd ? "" : ", NOT on the whole reply's translation",
-                    quiet ? "" : ", requests still coming after 30 s");
+            made.size(), settled ? std::to_string(static_cast<int>(*settled)).c_str() : "never", last - first,
+            rightEnd ? "" : ", NOT on the whole reply's translation",
+            quiet ? "" : ", requests still coming after 30 s");
         if (options.verbose || !rightEnd)
             printRequests(p, first, last, "last key");
         clearInput(p);
@@ -394,8 +396,8 @@ std::optional<double> pressF2AndWait(FakeKeyboard& keys, MapEvents& events, long
     return msBetween(pressed, *when);
 }
 
-void measureHotKey(StressProgram& p, FakeKeyboard& keys, MapEvents& events, const Options& options, bool hung,
-                   HotKeyFigures& figures)
+void measureHotKey(
+    StressProgram& p, FakeKeyboard& keys, MapEvents& events, const Options& options, bool hung, HotKeyFigures& figures)
 {
     const long window = p.windowId();
     const char* name = hung ? "hung" : "answering";
@@ -450,9 +452,8 @@ void measureHotKey(StressProgram& p, FakeKeyboard& keys, MapEvents& events, cons
             std::snprintf(buffer, sizeof buffer, "%.1f", v.value_or(0));
             return v ? std::string(buffer) : std::string("never");
         };
-        std::printf("  (b) %s %d: F2 hid in %s ms, showed in %s ms; key then F2 hid in %s ms (shown again: %s)",
-                    name, rep, shown(hide).c_str(), shown(show).c_str(), shown(keyThenHide).c_str(),
-                    reshown ? "yes" : "NO");
+        std::printf("  (b) %s %d: F2 hid in %s ms, showed in %s ms; key then F2 hid in %s ms (shown again: %s)", name,
+            rep, shown(hide).c_str(), shown(show).c_str(), shown(keyThenHide).c_str(), reshown ? "yes" : "NO");
         if (hung)
             std::printf("; the key's text was asked for %s ms after the key", shown(keyToRequest).c_str());
         std::printf("\n");
@@ -475,8 +476,8 @@ void measureHotKey(StressProgram& p, FakeKeyboard& keys, MapEvents& events, cons
 struct SendFigures {
     Series enterToSendMs;
     int wholeTranslationSent = 0;
-    int refusedSends = 0;      // with the service refusing: replies that went out anyway
-    int refusedKeptInput = 0;  // ... and where the input still held the reply afterwards
+    int refusedSends = 0;     // with the service refusing: replies that went out anyway
+    int refusedKeptInput = 0; // ... and where the input still held the reply afterwards
 };
 
 void measureSend(StressProgram& p, FakeKeyboard& keys, const Options& options, SendFigures& figures)
@@ -503,8 +504,8 @@ void measureSend(StressProgram& p, FakeKeyboard& keys, const Options& options, S
         if (whole)
             ++figures.wholeTranslationSent;
         std::printf("  (c) %d: sent %s, %s ms after Enter%s\n", rep, sent.c_str(),
-                    enterToSend ? std::to_string(static_cast<int>(*enterToSend)).c_str() : "never",
-                    whole ? "" : " (NOT the whole reply's translation)");
+            enterToSend ? std::to_string(static_cast<int>(*enterToSend)).c_str() : "never",
+            whole ? "" : " (NOT the whole reply's translation)");
         if (options.verbose || !whole)
             printRequests(p, clock.at(typed ? typed->firstKey : enter), clock.at(enter), "Enter");
         // The program empties the input after a send; make sure before the next.
@@ -534,13 +535,13 @@ void measureSend(StressProgram& p, FakeKeyboard& keys, const Options& options, S
         if (kept)
             ++figures.refusedKeptInput;
         std::printf("  (c) 429 %d: %s, input %s\n", rep, wentOut ? "a reply WENT OUT" : "nothing sent",
-                    kept ? "kept the reply" : "did NOT keep the reply");
+            kept ? "kept the reply" : "did NOT keep the reply");
         clearInput(p);
     }
 }
 
 void row(const char* name, const Series& series, const char* target, const char* before, const char* unit = "ms",
-         int decimals = 0)
+    int decimals = 0)
 {
     std::string median = "-", worst = "-";
     if (!series.values.empty()) {
@@ -614,7 +615,7 @@ int main(int argc, char** argv)
     }
     std::this_thread::sleep_for(500ms); // the click's double-click window
     std::printf("bench_typing: %d repetitions, service answering in %d ms, load average %s", options.repetitions,
-                options.serviceMs, loadAverage().c_str());
+        options.serviceMs, loadAverage().c_str());
 
     TypingFigures typing;
     measureTyping(p, keys, options, typing);
@@ -629,8 +630,8 @@ int main(int argc, char** argv)
     std::printf("\n| Figure | median | worst | target | before (earlier build) |\n|---|---|---|---|---|\n");
     row("(a) translation requests, first key to settled", typing.requests, "≤ 8", "40", "requests");
     row("(a) panes settled after the last key", typing.settledMs, "≤ 1000 ms", "5,600 ms");
-    std::printf("| (a) settled on the whole reply's translation | %d of %s | | | |\n", typing.finalTextRight,
-                reps.c_str());
+    std::printf(
+        "| (a) settled on the whole reply's translation | %d of %s | | | |\n", typing.finalTextRight, reps.c_str());
     row("(b) F2 until hidden, service answering", answering.hideMs, "", "", "ms", 1);
     row("(b) F2 until hidden, service hung", hung.hideMs, "≤ 100 ms", "3,700 ms (2 s service)", "ms", 1);
     row("(b) F2 until shown, service answering", answering.showMs, "", "", "ms", 1);
@@ -639,11 +640,11 @@ int main(int argc, char** argv)
     row("(b) key then F2 until hidden, service hung", hung.keyThenHideMs, "≤ 100 ms", "up to 10,000 ms", "ms", 1);
     row("(b) hung: key until its text is asked for", hung.keyToRequestMs, "", "");
     row("(c) Enter until the send request", sending.enterToSendMs, "", "");
-    std::printf("| (c) whole reply's translation sent | %d of %s | | all | |\n", sending.wholeTranslationSent,
-                reps.c_str());
-    std::printf("| (c) 429 service: replies sent anyway | %d of %s | | 0 | an empty text |\n",
-                sending.refusedSends, reps.c_str());
-    std::printf("| (c) 429 service: input kept the reply | %d of %s | | all | |\n", sending.refusedKeptInput,
-                reps.c_str());
+    std::printf(
+        "| (c) whole reply's translation sent | %d of %s | | all | |\n", sending.wholeTranslationSent, reps.c_str());
+    std::printf("| (c) 429 service: replies sent anyway | %d of %s | | 0 | an empty text |\n", sending.refusedSends,
+        reps.c_str());
+    std::printf(
+        "| (c) 429 service: input kept the reply | %d of %s | | all | |\n", sending.refusedKeptInput, reps.c_str());
     return 0;
 }
