@@ -86,6 +86,8 @@ public:
     // Starts the program and waits for its window.
     ::testing::AssertionResult launch(LiaisonProcess::Options options = {});
     LiaisonProcess& process() { return *m_process; }
+    // The main window's X id, once launched.
+    long windowId() const { return m_windowId; }
     // Clicks the lookup button and waits for the first poll.
     ::testing::AssertionResult lookUpAndWaitForFirstPoll();
 

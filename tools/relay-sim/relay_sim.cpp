@@ -164,6 +164,13 @@ void RelaySimulator::stop()
 
 int RelaySimulator::port() const { return m_impl->port; }
 
+long long RelaySimulator::nowMs() const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                  m_impl->created)
+        .count();
+}
+
 std::string RelaySimulator::baseUrl() const
 {
     return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/";

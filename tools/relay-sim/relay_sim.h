@@ -69,6 +69,9 @@ public:
     void setFault(const std::string& path, Fault fault);
     // Every request but the control ones, in order of arrival.
     std::vector<RecordedRequest> requests() const;
+    // Now on the clock of RecordedRequest::ms, so a caller can set its own
+    // events beside the arrivals.
+    long long nowMs() const;
     // On by default; long runs (benchmarks) switch it off to stay flat.
     void setRecordRequests(bool record);
     // Forgets answers, conversations, faults and requests; ends hangs.
