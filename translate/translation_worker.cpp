@@ -35,6 +35,7 @@ void TranslationWorker::request(const GbkText& text)
         m_failedText.reset();
         m_backOff = m_timing.retryFirst;
         ++m_changes;
+        m_lastChange = std::chrono::steady_clock::now();
     }
     m_changed.notify_all();
 }
@@ -56,14 +57,15 @@ void TranslationWorker::hurry()
 
 void TranslationWorker::waitBeforeAsking(std::unique_lock<std::mutex>& lock)
 {
-    // The pause starts again with every change, so a burst of keys becomes
-    // one request once the operator stops.
+    // The pause counts from the last change, so a burst of keys becomes one
+    // request once the operator stops, and a text that stopped changing
+    // while a request ran is asked for as soon as that request ends.
     while (m_wanted && !m_hurry && !m_stopping && m_timing.pause.count() > 0) {
-        const std::uint64_t seen = m_changes;
-        const bool changed = m_changed.wait_for(lock, m_timing.pause,
-                                                [&] { return m_changes != seen || m_hurry || m_stopping; });
-        if (!changed)
+        const auto due = m_lastChange + m_timing.pause;
+        if (std::chrono::steady_clock::now() >= due)
             return;
+        const std::uint64_t seen = m_changes;
+        m_changed.wait_until(lock, due, [&] { return m_changes != seen || m_hurry || m_stopping; });
     }
 }
 

@@ -67,6 +67,7 @@ private:
     std::chrono::milliseconds m_backOff;
     std::shared_ptr<CancelToken> m_inFlight;
     std::uint64_t m_changes = 0;
+    std::chrono::steady_clock::time_point m_lastChange;
     bool m_hurry = false;
     bool m_stopping = false;
     std::thread m_thread;
