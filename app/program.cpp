@@ -112,8 +112,8 @@ bool Program::start()
         m_hotKey = createGlobalHotKey();
         m_hotKeyId = registerToggleHotKey(*m_hotKey, c.enterSendLabel, 0, kVirtualKeyF2);
     }
-    // 3. Today's log.
-    c.chatLogBox->setText(loadTodayLog(m_clock));
+    // 3. Today's log, through the view that keeps it on disk.
+    m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.
     placeBottomRight(m_window.get());
     setAlwaysOnTop(m_window.get(), true);
