@@ -91,7 +91,12 @@ void logUnderAFullDisk(LogSaveTest& t)
 TEST_P(LogSaveTest, FileHoldsTheBoxAfterEveryEntry)
 {
     fs::create_directory("聊天记录");
-    TempProgramDir::writeNative(todayFile(), gbk("客： 2019年3月7日9时0分0秒\r\nearlier today\r\n\r\n").bytes());
+    // Longer than the note of an append in progress, so that a tight file
+    // size limit (logUnderAFullDisk) stops the entry, not the note.
+    std::string earlier;
+    for (int i = 0; i < 5; ++i)
+        earlier += gbk("客： 2019年3月7日9时0分0秒\r\nearlier today\r\n\r\n").bytes();
+    TempProgramDir::writeNative(todayFile(), earlier);
     view.loadTodayLog();
     const ino_t loaded = inodeOf(todayFile());
     log("客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n");
