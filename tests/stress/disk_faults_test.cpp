@@ -171,8 +171,9 @@ TEST_P(DiskFullTest, OldLogStaysWhole)
     p.writeTodayLog(earlier);
     // One block left: room for the program's small note of an append in
     // progress, none for the entry's second block or a whole new day.
-    if (GetParam() == FillUp::SmallFileSystem)
+    if (GetParam() == FillUp::SmallFileSystem) {
         ASSERT_TRUE(smallDisk.fillLeaving(1));
+    }
     if (GetParam() == FillUp::FileSizeLimit) {
         // The limit holds for every file, and the program writes its skin
         // engine beside itself on its first start: that start comes first.
