@@ -37,6 +37,12 @@ Fn* real(const char* name)
 
 #define LIAISON_HIDDEN __attribute__((visibility("hidden")))
 
+// The signatures are libcurl's own, enum before "..." included; libcurl's
+// definitions start their argument lists from that enum the same way.
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
+
 extern "C" {
 
 LIAISON_HIDDEN CURLcode curl_global_init(long flags)
