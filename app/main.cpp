@@ -2,17 +2,17 @@
 
 #include "app/program.h"
 #include "app/program_directory.h"
-#include "net/http_get.h"
 #include "text/diagnostic_log.h"
 
 #include <QApplication>
 
 int main(int, char** argv)
 {
+    // libcurl is not touched here: it loads and initialises itself at the
+    // first fetch (thread-safely), after the window is up.
     liaison::enterWorkingFolder();
     // Beside the chat logs, for support; capped, with one older copy.
     liaison::diag::openFile("liaison.log");
-    liaison::httpGlobalInit();
 
     // Qt sees only the program's name, never the rest of the command line.
     int qtArgc = 1;

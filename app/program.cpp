@@ -148,8 +148,8 @@ bool Program::start()
         if (m_hotKeyId == 0)
             diag::warning("app", "F2 could not be taken as a global hot key");
     }
-    // 3. Today's log.
-    c.chatLogBox->setText(loadTodayLog(m_clock));
+    // 3. Today's log, through the view that keeps it on disk.
+    m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.
     placeBottomRight(m_window.get());
     setAlwaysOnTop(m_window.get(), true);

@@ -1,9 +1,12 @@
 // One chat log entry appended to the window's chatLogBox when it already
 // holds a 10 MiB day, beside the same append to an empty box, in the same
 // run, on the offscreen platform with the window shown. Then what a poll
-// that logs an entry costs in all: the append and today's file rewritten
-// from the whole box.
+// that logs an entry costs in all (WindowChatView::appendChatLog: the box
+// and today's file, flushed) on an empty and on a 10 MiB day, beside the
+// earlier way of saving: today's file rewritten from the whole box.
 
+#include "app/adapters/ui_bridge.h"
+#include "app/adapters/window_chat_view.h"
 #include "app/window/controls.h"
 #include "app/controls/edit_box.h"
 #include "app/window/main_window.h"
@@ -84,11 +87,27 @@ public:
     LocalMoment now() const override { return {2019, 3, 7, 14, 5, 9}; }
 };
 
-void appendAndSave(benchmark::State& state, bool full)
+// A scratch program directory for the benchmarks that write the day's file.
+struct ScratchDirectory {
+    ScratchDirectory()
+        : path(std::filesystem::temp_directory_path() / ("chat-append-bench-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~ScratchDirectory()
+    {
+        std::error_code error;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
+        std::filesystem::remove_all(path, error);
+    }
+    std::filesystem::path path;
+};
+
+// The earlier way: the whole box read back and today's file replaced.
+void appendAndRewriteWhole(benchmark::State& state, bool full)
 {
-    const auto directory = std::filesystem::temp_directory_path() / ("chat-append-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
-    std::filesystem::current_path(directory);
+    ScratchDirectory scratch;
     FixedClock clock;
     Window w;
     if (full)
@@ -99,18 +118,38 @@ void appendAndSave(benchmark::State& state, bool full)
         saveTodayLog(w.chatLog->text(), clock);
         QApplication::processEvents();
     }
-    std::error_code error;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-    std::filesystem::remove_all(directory, error);
 }
 
-void BM_AppendAndSaveEmptyBox(benchmark::State& state) { appendAndSave(state, false); }
-void BM_AppendAndSaveBoxHolding10MiB(benchmark::State& state) { appendAndSave(state, true); }
+// What a poll that logs an entry does now, the day loaded as at start-up.
+void logEntry(benchmark::State& state, bool full)
+{
+    ScratchDirectory scratch;
+    FixedClock clock;
+    Window w;
+    saveTodayLog(full ? dayOfEntries() : GbkText(), clock);
+    QObject bridgeTarget;
+    WindowChatView view(UiBridge::create(&bridgeTarget), w.window.get(), clock);
+    view.loadTodayLog();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        view.appendChatLog(entry());
+        QApplication::processEvents();
+    }
+    if (loadTodayLog(clock) != w.chatLog->text())
+        state.SkipWithError("the file does not hold the box's text");
+}
+
+void BM_AppendAndRewriteWholeEmptyBox(benchmark::State& state) { appendAndRewriteWhole(state, false); }
+void BM_AppendAndRewriteWholeBoxHolding10MiB(benchmark::State& state) { appendAndRewriteWhole(state, true); }
+void BM_LogEntryEmptyDay(benchmark::State& state) { logEntry(state, false); }
+void BM_LogEntryDayOf10MiB(benchmark::State& state) { logEntry(state, true); }
 
 BENCHMARK(BM_AppendToEmptyBox)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_AppendToBoxHolding10MiB)->Unit(benchmark::kMicrosecond)->Iterations(1000);
-BENCHMARK(BM_AppendAndSaveEmptyBox)->Unit(benchmark::kMillisecond)->Iterations(50);
-BENCHMARK(BM_AppendAndSaveBoxHolding10MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AppendAndRewriteWholeEmptyBox)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_AppendAndRewriteWholeBoxHolding10MiB)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_LogEntryEmptyDay)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_LogEntryDayOf10MiB)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

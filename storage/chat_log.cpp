@@ -1,5 +1,7 @@
 #include "storage/chat_log.h"
 
+#include "storage/chat_log_file.h"
+
 #include "text/file_ops.h"
 #include "text/platform/file_attributes.h"
 
@@ -48,9 +50,7 @@ GbkText todayLogPath(const Clock& clock)
 
 GbkText loadTodayLog(const Clock& clock)
 {
-    // As readTextFile, but the day's log can be megabytes: the bytes read
-    // become the text without a second copy.
-    return GbkText(readWholeFile(todayLogPath(clock)));
+    return ChatLogFile(clock).load();
 }
 
 void saveTodayLog(const GbkText& chatLog, const Clock& clock)

@@ -11,7 +11,8 @@ namespace liaison {
 GbkText chatLogDirectory();            // "聊天记录"
 GbkText todayLogPath(const Clock& clock); // "聊天记录/" + todayText + ".txt"
 
-// Today's file as text (empty when missing).
+// Today's file as text (empty when missing), an entry that a crash left
+// half-appended cut off first (see ChatLogFile).
 GbkText loadTodayLog(const Clock& clock);
 // Writes the whole chat log text to today's file (directory created).
 void saveTodayLog(const GbkText& chatLog, const Clock& clock);

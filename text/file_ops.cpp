@@ -220,7 +220,7 @@ bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
     return false;
 }
 
-void writeFileWithDirs(const GbkText& path, const ByteBuffer& data)
+bool writeFileWithDirs(const GbkText& path, const ByteBuffer& data)
 {
     // "\" and "/" both separate; replacing one by the other keeps every
     // byte's position, so the last separator is found in the normalised copy.
@@ -236,7 +236,7 @@ void writeFileWithDirs(const GbkText& path, const ByteBuffer& data)
             createDirectory(prefix);
         }
     }
-    writeWholeFile(path, data);
+    return writeWholeFile(path, data);
 }
 
 bool createDirectory(const GbkText& path)

@@ -18,7 +18,7 @@ GbkText readTextFile(const GbkText& path);
 // Never creates directories.
 bool writeWholeFile(const GbkText& path, const ByteBuffer& data);
 // Creates the directory chain of the path, then writeWholeFile.
-void writeFileWithDirs(const GbkText& path, const ByteBuffer& data);
+bool writeFileWithDirs(const GbkText& path, const ByteBuffer& data);
 bool createDirectory(const GbkText& path);
 // True when a file or directory matches; "*" and "?" in the last component
 // match as patterns.

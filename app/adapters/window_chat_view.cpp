@@ -3,23 +3,38 @@
 #include "app/controls/edit_box.h"
 #include "app/window/main_window.h"
 #include "app/window/visibility.h"
-#include "storage/chat_log.h"
 
 namespace liaison {
 
 WindowChatView::WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window, const Clock& clock)
     : m_bridge(std::move(bridge))
     , m_window(window)
-    , m_clock(clock)
+    , m_logFile(clock)
 {
+}
+
+void WindowChatView::loadTodayLog()
+{
+    EditBox* log = m_window->controls().chatLogBox;
+    const GbkText text = m_logFile.load();
+    log->setText(text);
+    // The box turns lone CR or LF into CR LF and bytes that are no GBK into
+    // "?": then it no longer holds the file's bytes. Read back only when
+    // there is a day to compare.
+    if (!text.empty() && log->text() != text)
+        m_logFile.forget();
+    m_savedRevision = log->revision();
 }
 
 void WindowChatView::appendChatLog(const GbkText& entry)
 {
     m_bridge->run([&] {
         EditBox* log = m_window->controls().chatLogBox;
-        log->append(entry);
-        saveTodayLog(log->text(), m_clock);
+        if (log->revision() != m_savedRevision)
+            m_logFile.forget();
+        const GbkText added = log->append(entry);
+        m_logFile.saveAdded(added, [log] { return log->text(); });
+        m_savedRevision = log->revision();
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/adapters/ui_bridge.h"
 #include "relay/relay_ports.h"
+#include "storage/chat_log_file.h"
 #include "text/date_text.h"
 
 #include <memory>
@@ -17,9 +18,15 @@ class WindowChatView : public ChatView {
 public:
     WindowChatView(std::shared_ptr<UiBridge> bridge, MainWindow* window, const Clock& clock);
 
-    // Also writes the whole log to today's file at once, so a process that
-    // is killed keeps every entry it showed.
+    // UI thread: today's file into chatLogBox, as the start of the log
+    // that appendChatLog keeps on disk.
+    void loadTodayLog();
 
+    // Also puts the entry in today's file, flushed, before returning, so a
+    // process that is killed keeps every entry it showed. It is appended
+    // while the file still holds exactly the box's text before it;
+    // otherwise (the operator typed into the box, the file was touched,
+    // the day changed, a write failed) the whole box is written.
     void appendChatLog(const GbkText& entry) override;
     void setCustomerOriginal(const GbkText& message) override;
     void makeWindowVisible() override;
@@ -28,7 +35,8 @@ public:
 private:
     std::shared_ptr<UiBridge> m_bridge;
     MainWindow* m_window; // only touched on the UI thread, while the bridge is open
-    const Clock& m_clock;
+    ChatLogFile m_logFile; // UI thread only
+    quint64 m_savedRevision = 0; // chatLogBox's revision when m_logFile last held it
 };
 
 } // namespace liaison

@@ -23,6 +23,28 @@ void hideInactiveSelection(QWidget* editor)
     editor->setPalette(palette);
 }
 
+// A selection's text as the document's toPlainText() gives the same
+// characters, so appended pieces add up to the whole text.
+QString plainText(QString selected)
+{
+    for (QChar& c : selected) {
+        switch (c.unicode()) {
+        case 0xfdd0: // frame start
+        case 0xfdd1: // frame end
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        case QChar::Nbsp:
+            c = QLatin1Char(' ');
+            break;
+        default:
+            break;
+        }
+    }
+    return selected;
+}
+
 } // namespace
 
 EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
@@ -66,6 +88,7 @@ void EditBox::setText(const GbkText& text)
 {
     // Qt's own signal may fire zero, one or several times for one write;
     // the program's contract is exactly one, after the write.
+    ++m_revision;
     m_writing = true;
     if (m_multi)
         m_multi->setPlainText(toParagraphs(text));
@@ -75,22 +98,30 @@ void EditBox::setText(const GbkText& text)
     emit textChanged();
 }
 
-void EditBox::append(const GbkText& text)
+GbkText EditBox::append(const GbkText& text)
 {
+    ++m_revision;
     m_writing = true;
+    QString added;
     if (m_multi) {
         QTextCursor cursor(m_multi->document());
         cursor.movePosition(QTextCursor::End);
+        const int start = cursor.position();
         cursor.insertText(toParagraphs(text));
         m_multi->setTextCursor(cursor);
         m_multi->ensureCursorVisible();
         m_multi->verticalScrollBar()->setValue(m_multi->verticalScrollBar()->maximum());
+        cursor.setPosition(start, QTextCursor::KeepAnchor);
+        added = plainText(cursor.selectedText());
     } else {
+        const qsizetype before = m_line->text().size();
         m_line->setText(m_line->text() + toQString(text));
         m_line->end(false);
+        added = m_line->text().mid(before);
     }
     m_writing = false;
     emit textChanged();
+    return m_multi ? fromParagraphs(added) : fromQString(added);
 }
 
 QWidget* EditBox::editor() const
@@ -114,6 +145,7 @@ void EditBox::resizeEvent(QResizeEvent* event)
 
 void EditBox::onNativeChange()
 {
+    ++m_revision;
     if (!m_writing)
         emit textChanged();
 }

@@ -29,7 +29,11 @@ public:
     // Replaces the whole text; textChanged fires once before this returns.
     void setText(const GbkText& text);
     // Adds the text at the end, no line break added, and scrolls to it.
-    void append(const GbkText& text);
+    // Returns what text() gained: the text as the box holds it (line
+    // breaks as CR LF), so text() before plus this is text() after.
+    GbkText append(const GbkText& text);
+    // Goes up with every change of the text, the program's or the user's.
+    quint64 revision() const { return m_revision; }
     // Grey text shown while the box is empty; never part of text().
     void setPlaceholder(const GbkText& text);
     GbkText placeholder() const;
@@ -52,6 +56,7 @@ private:
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_multi = nullptr;
     bool m_writing = false;
+    quint64 m_revision = 0;
 };
 
 } // namespace liaison

@@ -229,9 +229,9 @@ Controls buildWindowControls(QWidget* window)
     c.sendTranslationRadio->setSelected(true);
     c.accountBox->setText(gbk("test"));
 
-    c.backgroundPicture->setPixmap(loadPicture(QStringLiteral(":/assets/background.jpg")));
+    c.backgroundPicture->setPixmap(loadPicture(Picture::Background));
     c.backgroundPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    c.hideButton->setPixmap(loadPicture(QStringLiteral(":/assets/hide.jpg")));
+    c.hideButton->setPixmap(loadPicture(Picture::HideButton));
     c.hideButton->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return c;
 }

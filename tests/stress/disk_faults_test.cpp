@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace liaison::test {
@@ -68,9 +69,10 @@ TEST(DiskFaultTest, ReadOnlyLogDirectoryAndSettingsFile)
     EXPECT_TRUE(leftoverTemporaries(p.dir().path()).empty());
 }
 
-// A small file system mounted over the log directory (root only), or a
-// file size limit on the process; either way the new day's log does not
-// fit beside the old one.
+// A small file system mounted over the log directory (root only) and
+// filled up, or a file size limit on the process; either way a few bytes
+// of the new entry fit and the rest does not, so the write fails part-way
+// whether it appends the entry or rewrites the whole day.
 enum class FillUp { SmallFileSystem, FileSizeLimit };
 
 std::string nameOf(FillUp way)
@@ -95,6 +97,15 @@ public:
         m_at = directory;
         return true;
     }
+    // Takes every free block but `spare` with a file of its own.
+    bool fillLeaving(unsigned long spare)
+    {
+        struct statvfs st {};
+        if (statvfs(m_at.c_str(), &st) != 0 || st.f_bavail <= spare)
+            return false;
+        TempProgramDir::writeNative(m_at + "/.filler", std::string((st.f_bavail - spare) * st.f_bsize, 'f'));
+        return statvfs(m_at.c_str(), &st) == 0 && st.f_bavail == spare;
+    }
     ~SmallFileSystem()
     {
         if (!m_at.empty())
@@ -108,10 +119,15 @@ private:
 TEST_P(DiskFullTest, OldLogStaysWhole)
 {
     StressProgram p;
-    // 40 KB of earlier entries: a rewrite needs room for 80 KB at once.
+    // 40 KB of earlier entries: a rewrite needs room for 80 KB at once. The
+    // last one is padded so that the file's last 4 KiB block has 10 bytes
+    // free: the start of an appended entry fits, its end does not.
+    const std::string header = "客： 2026年1月1日1时1分1秒\r\n";
     std::string earlier;
     while (earlier.size() < 40 * 1024)
-        earlier += "客： 2026年1月1日1时1分1秒\r\nan earlier message of this day\r\n\r\n";
+        earlier += header + "an earlier message of this day\r\n\r\n";
+    const std::size_t unpadded = gbk(earlier).size() + gbk(header).size() + 4;
+    earlier += header + std::string((2 * 4096 - 10 - unpadded % 4096) % 4096, '.') + "\r\n\r\n";
     const std::string logDirectory = p.file("聊天记录");
     fs::create_directories(logDirectory);
 
@@ -122,6 +138,11 @@ TEST_P(DiskFullTest, OldLogStaysWhole)
             GTEST_SKIP() << "cannot mount a small file system here (needs root)";
     }
     p.writeTodayLog(earlier);
+    // One block left: room for the program's small note of an append in
+    // progress, none for the entry's second block or a whole new day.
+    if (GetParam() == FillUp::SmallFileSystem) {
+        ASSERT_TRUE(smallDisk.fillLeaving(1));
+    }
     if (GetParam() == FillUp::FileSizeLimit) {
         // The limit holds for every file, and the program writes its skin
         // engine beside itself on its first start: that start comes first.

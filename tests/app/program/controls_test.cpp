@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 using namespace liaison;
@@ -72,6 +73,24 @@ TEST_P(EditBoxTest, AppendAddsAtTheEndWithoutLineBreak)
     EXPECT_EQ(changes.count(), 3);
 }
 
+// The chat log file is kept by appending what append() returns to what
+// the file held: the pieces must add up to text() exactly.
+TEST_P(EditBoxTest, AppendReturnsExactlyWhatTheTextGained)
+{
+    const char* const entries[] = {"plain", "a\r\nb\r\n\r\n", "lone\nfeed", "lone\rreturn", "\r", "客： 你好\r\n",
+                                   "tab\tand  spaces "};
+    box.setText(gbk("start\r\n"));
+    for (const char* entry : entries) {
+        const GbkText before = box.text();
+        const GbkText gained = box.append(gbk(entry));
+        EXPECT_EQ(before + gained, box.text()) << entry;
+    }
+    // A byte that is no GBK character comes back as the box shows it.
+    const GbkText before = box.text();
+    const GbkText gained = box.append(GbkText("\x81!"));
+    EXPECT_EQ(before + gained, box.text());
+}
+
 const BoxKind kSingleLine{"SingleLine", {}};
 const BoxKind kMultiLine{"MultiLine", {true, true, false, true}};
 const BoxKind kReadOnlyPane{"ReadOnlyPane", {true, false, true, true}};
@@ -87,6 +106,27 @@ TEST_P(EditableBoxTest, FiresOncePerUserKeystroke)
     QTest::keyClick(box.editor(), Qt::Key_Backspace);
     EXPECT_EQ(changes.count(), 3);
     EXPECT_EQ(box.text(), gbk("a"));
+}
+
+// What tells the log's saver that someone else changed the box.
+TEST_P(EditableBoxTest, RevisionGoesUpWithEveryChangeAndOnlyThen)
+{
+    const std::function<void()> edits[] = {
+        [&] { box.setText(gbk("x")); },
+        [&] { box.setText(gbk("x")); },
+        [&] { box.append(gbk("y")); },
+        [&] { QTest::keyClick(box.editor(), Qt::Key_Z); },
+        [&] { QTest::keyClick(box.editor(), Qt::Key_Backspace); },
+    };
+    for (const auto& edit : edits) {
+        const quint64 before = box.revision();
+        edit();
+        EXPECT_GT(box.revision(), before);
+    }
+    const quint64 settled = box.revision();
+    (void)box.text();
+    QTest::keyClick(box.editor(), Qt::Key_Left);
+    EXPECT_EQ(box.revision(), settled) << "reading or moving the cursor is no change";
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditableBoxTest, ::testing::Values(kSingleLine, kMultiLine), kBoxName);

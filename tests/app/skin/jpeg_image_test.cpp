@@ -1,6 +1,8 @@
-// Decoding the window's pictures with libjpeg-turbo.
+// Decoding the window's pictures with libjpeg-turbo, and the pixels the
+// program carries from that decoding.
 
 #include "app/media/jpeg_image.h"
+#include "app/media/pictures.h"
 #include "skin_test_support.h"
 
 #include <QImage>
@@ -11,9 +13,13 @@
 
 namespace {
 
+// The JPEGs come from the source tree (the program carries only their
+// pixels); a ":/" name is one of the program's resources.
 QByteArray resource(const char* path)
 {
-    return skintest::readFile(QString::fromUtf8(path));
+    const QString name = QString::fromUtf8(path);
+    return skintest::readFile(name.startsWith(QStringLiteral(":/")) ? name
+                                                                    : QStringLiteral(LIAISON_ASSETS_DIR "/") + name);
 }
 
 TEST(DecodeJpeg, WindowPicturesHaveTheirSizes)
@@ -22,8 +28,8 @@ TEST(DecodeJpeg, WindowPicturesHaveTheirSizes)
         const char* path;
         QSize size;
     } cases[] = {
-        {":/assets/background.jpg", QSize(960, 606)},
-        {":/assets/hide.jpg", QSize(109, 43)},
+        {"background.jpg", QSize(960, 606)},
+        {"hide.jpg", QSize(109, 43)},
     };
     for (const auto& c : cases) {
         const QByteArray bytes = resource(c.path);
@@ -36,7 +42,7 @@ TEST(DecodeJpeg, WindowPicturesHaveTheirSizes)
 // Catches swapped colour channels: the background's top-left is a deep teal.
 TEST(DecodeJpeg, ColoursArriveInTheirChannels)
 {
-    const QImage image = liaison::decodeJpeg(resource(":/assets/background.jpg"));
+    const QImage image = liaison::decodeJpeg(resource("background.jpg"));
     ASSERT_FALSE(image.isNull());
     const QColor c = image.pixelColor(5, 5);
     EXPECT_LE(std::abs(c.red() - 0x2f), 14) << c.name().toStdString();
@@ -46,7 +52,7 @@ TEST(DecodeJpeg, ColoursArriveInTheirChannels)
 
 TEST(DecodeJpeg, BrokenDataGivesANullImage)
 {
-    const QByteArray jpeg = resource(":/assets/background.jpg");
+    const QByteArray jpeg = resource("background.jpg");
     ASSERT_FALSE(jpeg.isEmpty());
     const struct {
         const char* what;
@@ -60,6 +66,25 @@ TEST(DecodeJpeg, BrokenDataGivesANullImage)
     };
     for (const auto& c : cases)
         EXPECT_TRUE(liaison::decodeJpeg(c.bytes).isNull()) << c.what;
+}
+
+// The embedded pixels are what the decoder makes of today's assets: a stale
+// or mangled build step shows here.
+TEST(WindowPictures, AreTheDecodedAssets)
+{
+    const struct {
+        liaison::Picture picture;
+        const char* path;
+    } cases[] = {
+        {liaison::Picture::Background, "background.jpg"},
+        {liaison::Picture::HideButton, "hide.jpg"},
+    };
+    for (const auto& c : cases) {
+        const QImage decoded = liaison::decodeJpeg(resource(c.path));
+        ASSERT_FALSE(decoded.isNull()) << c.path;
+        EXPECT_EQ(liaison::pictureImage(c.picture), decoded) << c.path;
+        EXPECT_EQ(liaison::loadPicture(c.picture).toImage().convertToFormat(QImage::Format_RGB32), decoded) << c.path;
+    }
 }
 
 TEST(Icon, Is128SquareWithAlpha)
