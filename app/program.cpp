@@ -28,6 +28,7 @@
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
+#include "translate/engine_settings.h"
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
@@ -89,8 +90,12 @@ Program::Program(ProgramHooks hooks)
     auto post = [this](std::function<void()> call) {
         QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     };
-    m_panes = std::make_unique<TranslationPanes>(*m_ports, TranslationService{m_endpoints.translationHost},
-                                                 std::move(post), TranslationPanes::Timing{});
+    // The engines of translation.ini in the working folder; without it,
+    // Google alone at the endpoints' translation host.
+    std::shared_ptr<EngineChain> engines =
+        makeEngineChain(readEngineSettings("translation.ini", m_endpoints.translationHost));
+    m_panes = std::make_unique<TranslationPanes>(*m_ports, translatorOf(std::move(engines)), std::move(post),
+                                                 TranslationPanes::Timing{});
     m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);

@@ -204,13 +204,27 @@ HttpResult httpFetch(const GbkText& url, const HttpOptions& options)
 
     Transfer transfer;
     transfer.cap = options.bodyCap;
-    // Only these two headers beside Host; curl adds its own "Accept: */*"
-    // only when none is given, so it is given once here.
+    // Only these two headers beside Host (and the caller's); curl adds its
+    // own "Accept: */*" only when none is given, so it is given once here.
     SlistPtr headers(curl_slist_append(nullptr, "Accept: */*"));
+    for (const std::string& line : options.headers) {
+        // Appending to a list that has a head returns that head, or null
+        // when out of memory (the list is left as it was).
+        if (!curl_slist_append(headers.get(), line.c_str())) {
+            result.failure = HttpFailure::Other;
+            return result;
+        }
+    }
 
     CURL* h = easy.get();
     curl_easy_setopt(h, CURLOPT_CURLU, parsed.get());
-    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    if (options.method == HttpOptions::Method::Post) {
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, options.body.data());
+    } else {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(h, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -218,8 +232,9 @@ HttpResult httpFetch(const GbkText& url, const HttpOptions& options)
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
-    // The relay is reached directly; a proxy from the environment is ignored.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    // Only a proxy the caller names is used: the relay is reached directly,
+    // whatever the environment says.
+    curl_easy_setopt(h, CURLOPT_PROXY, options.proxy.c_str());
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, millis(options.connectTimeout));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, millis(options.totalTimeout));
@@ -237,6 +252,9 @@ HttpResult httpFetch(const GbkText& url, const HttpOptions& options)
     result.status = status;
     result.responded = status > 0;
     result.body = std::move(transfer.body);
+    curl_off_t retryAfter = 0;
+    if (result.responded && curl_easy_getinfo(h, CURLINFO_RETRY_AFTER, &retryAfter) == CURLE_OK && retryAfter > 0)
+        result.retryAfter = std::chrono::seconds(retryAfter);
     if (!result.responded)
         result.failure = outcome == CURLE_OK ? HttpFailure::Other : failureOf(outcome);
     return result;

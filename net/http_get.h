@@ -1,5 +1,6 @@
 #pragma once
-// The program's one network operation: a blocking HTTP/1.0 GET on libcurl.
+// The program's one network operation: a blocking HTTP/1.0 request on
+// libcurl (a GET, or a POST for the translation engines' APIs).
 // Safe to call from many threads at once.
 
 #include "net/cancel_token.h"
@@ -8,6 +9,9 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace liaison {
 
@@ -18,6 +22,15 @@ struct HttpOptions {
     std::size_t bodyCap = 16u * 1024u * 1024u;
     // The owner's stop switch; none means the fetch runs to its time-outs.
     std::shared_ptr<CancelToken> cancel;
+    // A POST sends `body` as it is (no Content-Type unless a header gives
+    // one); a GET sends no body.
+    enum class Method { Get, Post } method = Method::Get;
+    ByteBuffer body;
+    // Extra "Name: value" lines. They may carry a key: never log them.
+    std::vector<std::string> headers;
+    // "http://host:port" or "socks5h://host:port" for this request alone.
+    // Empty: straight to the server, whatever proxy the environment names.
+    std::string proxy;
 };
 
 // Why a fetch brought no response.
@@ -41,6 +54,9 @@ struct HttpResult {
     long status = 0;
     // Why nothing came back; None whenever responded is true.
     HttpFailure failure = HttpFailure::None;
+    // The server's Retry-After (seconds, or a date turned into seconds from
+    // now), when it sent one.
+    std::optional<std::chrono::seconds> retryAfter;
 };
 
 // One global initialisation for libcurl; call once in main() before any

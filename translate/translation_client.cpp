@@ -11,7 +11,7 @@
 namespace liaison {
 namespace {
 
-constexpr const char* kDefaultHost = "translate.googleapis.com";
+constexpr const char* kDefaultBase = "https://translate.googleapis.com";
 
 // A translation the operator waits for must give up in seconds.
 constexpr std::chrono::milliseconds kConnectTimeout{3000};
@@ -30,13 +30,35 @@ const char* queryFor(TranslationDirection direction)
     return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
 }
 
+bool isLoopbackHost(const std::string& hostAndPort)
+{
+    if (hostAndPort.starts_with("[::1]"))
+        return true;
+    const std::string host = hostAndPort.substr(0, hostAndPort.find(':'));
+    // "127.example.com" is a name like any other, not an address.
+    return host == "localhost"
+        || (host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string::npos);
+}
+
 } // namespace
+
+std::string serviceBaseUrl(const std::string& host)
+{
+    if (host.empty())
+        return kDefaultBase;
+    std::string base = host;
+    if (host.find("://") == std::string::npos)
+        base = (isLoopbackHost(host) ? "http://" : "https://") + host;
+    while (base.ends_with('/'))
+        base.pop_back();
+    return base;
+}
 
 GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction)
 {
     // The text travels as percent-encoded UTF-8: raw bytes would let "&",
     // "#", "+" or a line end cut the query, and the service reads UTF-8.
-    std::string url = "http://" + (host.empty() ? std::string(kDefaultHost) : host) + queryFor(direction);
+    std::string url = serviceBaseUrl(host) + queryFor(direction);
     url += percentEncode(text).bytes();
     return GbkText(std::move(url));
 }
@@ -98,6 +120,10 @@ const char* describe(TranslationFailure failure)
         return "service error";
     case TranslationFailure::Cancelled:
         return "cancelled";
+    case TranslationFailure::Quota:
+        return "quota used up";
+    case TranslationFailure::Auth:
+        return "key refused";
     }
     return "failed";
 }
@@ -118,6 +144,10 @@ GbkText failureNotice(const TranslationResult& result)
         return "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"_gbk;
     case TranslationFailure::ServiceError:
         return gbk("翻译失败：翻译服务出错（HTTP " + std::to_string(result.status) + "），稍后自动重试");
+    case TranslationFailure::Quota:
+        return "翻译失败：翻译服务的额度已用完，请在 translation.ini 中换用其他翻译引擎"_gbk;
+    case TranslationFailure::Auth:
+        return "翻译失败：翻译服务拒绝了密钥，请检查 translation.ini"_gbk;
     }
     return "翻译失败"_gbk;
 }
@@ -133,8 +163,11 @@ TranslationResult requestTranslation(const TranslationService& service, const Gb
     options.connectTimeout = kConnectTimeout;
     options.totalTimeout = kTotalTimeout;
     options.bodyCap = kAnswerCap;
+    options.proxy = service.proxy;
     const HttpResult result = httpFetch(translationUrl(service.host, text, direction), options);
     out.status = result.status;
+    out.engine = GbkText("Google");
+    out.retryAfter = result.retryAfter;
     if (!result.responded)
         out.failure = failureOf(result.failure);
     else if (result.status == 429)

@@ -1,11 +1,14 @@
 #pragma once
-// Requests to the translation service's translate_a/single interface and
-// the extraction of the translated text from its JSON answer.
+// Requests to the Google web translation interface (translate_a/single),
+// the extraction of the translated text from its JSON answer, and the
+// result and failure kinds every translation engine shares.
 
 #include "net/cancel_token.h"
 #include "text/gbk_text.h"
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace liaison {
@@ -14,12 +17,21 @@ enum class TranslationDirection { EnglishToChinese, ChineseToEnglish };
 
 // Where translations come from.
 struct TranslationService {
-    // Host or host:port of the service ("endpoints.ini"); the public
+    // Where the service is ("endpoints.ini"); see serviceBaseUrl. The public
     // service when empty.
     std::string host;
+    // The proxy for these requests ("http://..." or "socks5h://..."); none
+    // when empty.
+    std::string proxy = {};
 };
 
-// The request URL for a text: http://host/translate_a/single?...&q= and the
+// The scheme and authority the requests go to. A value with a scheme
+// ("http://127.0.0.1:8080") is used as it is; a bare host or host:port gets
+// https, except a loopback one (localhost, 127.x.x.x, [::1]) which gets plain
+// http, the way the local fakes and tests serve it. The answers carry the
+// customers' conversations, so nothing else goes out in the clear.
+std::string serviceBaseUrl(const std::string& host);
+// The request URL for a text: <base>/translate_a/single?...&q= and the
 // text percent-encoded as UTF-8.
 GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction);
 // The segments of an answer ([0][i][0] strings, in order), as GBK. Anything
@@ -35,12 +47,19 @@ enum class TranslationFailure {
     Unrecognised, // an answer that is no translation (a captcha page, say)
     ServiceError, // any other HTTP status
     Cancelled,    // its owner stopped it
+    Quota,        // the account's allowance is used up
+    Auth,         // the key or account was refused
 };
 
 struct TranslationResult {
     GbkText text;
     TranslationFailure failure = TranslationFailure::None;
     long status = 0; // the HTTP status, when the service answered
+    // The display name of the engine that answered or failed last ("Google",
+    // "百度"); empty when no engine was asked.
+    GbkText engine;
+    // How long the service asked us to stay away (its Retry-After).
+    std::optional<std::chrono::seconds> retryAfter;
     bool ok() const { return failure == TranslationFailure::None; }
 };
 

@@ -13,6 +13,16 @@ constexpr std::size_t kBack = 2;
 } // namespace
 
 TranslationPanes::TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing)
+    : TranslationPanes(
+          panes,
+          [service](const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
+              return requestTranslation(service, text, direction, cancel);
+          },
+          std::move(post), timing)
+{
+}
+
+TranslationPanes::TranslationPanes(PaneAccess& panes, TranslateFunction translateWith, Post post, Timing timing)
     : m_panes(panes)
     , m_post(std::move(post))
 {
@@ -32,8 +42,8 @@ TranslationPanes::TranslationPanes(PaneAccess& panes, TranslationService service
     for (Chain& chain : m_chains) {
         Chain* const c = &chain;
         const TranslationDirection direction = chain.direction;
-        auto translate = [service, direction](const GbkText& text, const std::shared_ptr<CancelToken>& cancel) {
-            return requestTranslation(service, text, direction, cancel);
+        auto translate = [translateWith, direction](const GbkText& text, const std::shared_ptr<CancelToken>& cancel) {
+            return translateWith(text, direction, cancel);
         };
         // On the worker thread: hand the answer to the UI thread, where it
         // is dropped if these panes are gone by then.

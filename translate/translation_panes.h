@@ -8,6 +8,7 @@
 
 #include "translate/pane_port.h"
 #include "translate/translation_client.h"
+#include "translate/translation_engine.h"
 #include "translate/translation_worker.h"
 
 #include <array>
@@ -26,6 +27,9 @@ public:
         TranslationWorkerTiming written{std::chrono::milliseconds(0)}; // panes the program writes
     };
 
+    // `translate` runs on the three workers at once (an engine chain, say).
+    TranslationPanes(PaneAccess& panes, TranslateFunction translate, Post post, Timing timing);
+    // The Google web interface of `service` alone.
     TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing);
     // Cancels the requests in flight and joins the workers; no answer is
     // applied afterwards.

@@ -1,6 +1,8 @@
 #include "support/raw_http_server.h"
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -24,6 +26,18 @@ bool sendAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
+}
+
+// The Content-Length a request head announces; 0 when it has none.
+std::size_t contentLength(const std::string& head)
+{
+    std::string lower = head;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const auto at = lower.find("\r\ncontent-length:");
+    if (at == std::string::npos)
+        return 0;
+    return static_cast<std::size_t>(std::strtoul(lower.c_str() + at + 17, nullptr, 10));
 }
 
 } // namespace
@@ -82,6 +96,12 @@ std::vector<std::string> RawHttpServer::requests() const
     return m_requests;
 }
 
+std::vector<std::string> RawHttpServer::bodies() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_bodies;
+}
+
 bool RawHttpServer::waitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
@@ -136,10 +156,22 @@ void RawHttpServer::serve(int fd)
     }
     const std::size_t end = head.find("\r\n\r\n");
     if (end != std::string::npos) {
+        std::string body = head.substr(end + 4);
         head.resize(end + 4);
+        const std::size_t wanted = contentLength(head);
+        while (!m_stopping && body.size() < wanted) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, kPollMs) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            body.append(buf, static_cast<std::size_t>(n));
+        }
         Responder responder;
         {
             std::lock_guard lock(m_mutex);
+            m_bodies.push_back(std::move(body));
             m_requests.push_back(head);
             responder = m_responder;
         }

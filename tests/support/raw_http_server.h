@@ -1,7 +1,8 @@
 #pragma once
 // A minimal HTTP server on 127.0.0.1 on raw sockets, for tests that must see
 // or send exact bytes. It records each request's head (request line and
-// headers up to and including the blank line) byte for byte, then asks the
+// headers up to and including the blank line) byte for byte, and the body its
+// Content-Length announces (if any) apart from it, then asks the
 // responder what to send: the exact bytes, after which the connection is
 // closed, or nothing at all, in which case the connection stays open and
 // silent until the server is destroyed (a peer that never answers).
@@ -38,6 +39,8 @@ public:
 
     // Raw heads of every request so far, in order of arrival.
     std::vector<std::string> requests() const;
+    // Bodies of every request so far, in the same order ("" for none).
+    std::vector<std::string> bodies() const;
     // Waits up to `timeoutMs` until at least `count` requests have arrived.
     bool waitForRequests(std::size_t count, int timeoutMs = 5000) const;
 
@@ -58,6 +61,7 @@ private:
     mutable std::condition_variable m_changed;
     Responder m_responder;
     std::vector<std::string> m_requests;
+    std::vector<std::string> m_bodies;
     std::vector<std::thread> m_connections;
 };
 

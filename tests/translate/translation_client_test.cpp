@@ -84,10 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase{"Spaces", "  ", TranslationDirection::ChineseToEnglish, std::string(kChineseToEnglish) + "%20%20"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(TranslationUrlTest, DefaultsToThePublicHostAndPlainHttp)
+TEST(TranslationUrlTest, DefaultsToThePublicHostOverHttps)
 {
     EXPECT_EQ(translationUrl("", "hi"_gbk, TranslationDirection::EnglishToChinese),
-              GbkText(std::string("http://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
+              GbkText(std::string("https://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
 }
 
 struct AnswerCase {

@@ -1,0 +1,131 @@
+// translation.ini into engines: the keys, the order, what is left out, and
+// where the Google web interface is reached without the file.
+
+#include "support/test_support.h"
+#include "text/codepage.h"
+#include "translate/engine_settings.h"
+
+#include <gtest/gtest.h>
+
+using namespace liaison;
+using liaison::test::RawHttpServer;
+
+namespace {
+
+std::vector<std::string> namesOf(const EngineChain& chain)
+{
+    std::vector<std::string> names;
+    for (const GbkText& name : chain.engineNames())
+        names.push_back(gbkToUtf8(name));
+    return names;
+}
+
+TEST(EngineSettingsTest, ReadsEveryKey)
+{
+    const EngineSettings s = parseEngineSettings("\xEF\xBB\xBF"
+                                                 "# engines = google\n"
+                                                 " engines = deepl , baidu,libretranslate,google \r\n"
+                                                 "proxy = socks5h://127.0.0.1:1080\n"
+                                                 "google.host = 127.0.0.1:9\n"
+                                                 "libretranslate.url = https://lt.example.org/\n"
+                                                 "libretranslate.key = lk\n"
+                                                 "libretranslate.chinese = zh-Hans\n"
+                                                 "deepl.key = dk:fx\n"
+                                                 "deepl.url = http://127.0.0.1:8\n"
+                                                 "baidu.appid = 2015\n"
+                                                 "baidu.key = bk=with=equals\n"
+                                                 "baidu.url = http://127.0.0.1:7\n"
+                                                 "not a line\n"
+                                                 "unknown = x\n",
+        "endpoints-host");
+    EXPECT_EQ(s.order, (std::vector<std::string>{"deepl", "baidu", "libretranslate", "google"}));
+    EXPECT_EQ(s.proxy, "socks5h://127.0.0.1:1080");
+    EXPECT_EQ(s.googleHost, "127.0.0.1:9");
+    EXPECT_EQ(s.libreTranslate.baseUrl, "https://lt.example.org/");
+    EXPECT_EQ(s.libreTranslate.key, "lk");
+    EXPECT_EQ(s.libreTranslate.chineseCode, "zh-Hans");
+    EXPECT_EQ(s.deepl.key, "dk:fx");
+    EXPECT_EQ(s.deepl.baseUrl, "http://127.0.0.1:8");
+    EXPECT_EQ(s.baidu.appid, "2015");
+    EXPECT_EQ(s.baidu.key, "bk=with=equals");
+    EXPECT_EQ(s.baidu.baseUrl, "http://127.0.0.1:7");
+}
+
+struct ChainCase {
+    const char* name;
+    const char* ini;
+    std::vector<std::string> expectedEngines;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EngineChainFromSettingsTest : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(EngineChainFromSettingsTest, NamesTheEnginesInOrder)
+{
+    const auto chain = makeEngineChain(parseEngineSettings(GetParam().ini, ""));
+    EXPECT_EQ(namesOf(*chain), GetParam().expectedEngines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, EngineChainFromSettingsTest,
+    ::testing::Values(ChainCase{"NoFile", "", {"Google"}},
+        ChainCase{"AllFour",
+            "engines=baidu,deepl,libretranslate,google\nbaidu.appid=a\nbaidu.key=k\ndeepl.key=k\n"
+            "libretranslate.url=http://127.0.0.1:1\n",
+            {"百度", "DeepL", "LibreTranslate", "Google"}},
+        ChainCase{"KeylessEnginesLeftOut", "engines=deepl,baidu,libretranslate,google\nbaidu.appid=a\n", {"Google"}},
+        ChainCase{"NothingUsableFallsBackToGoogle", "engines=deepl,bing\n", {"Google"}},
+        ChainCase{"GoogleNeedNotBeListed", "engines=deepl\ndeepl.key=k\n", {"DeepL"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EngineSettingsFileTest, WithoutTheFileGoogleAnswersAtTheEndpointsHostOverPlainHttp)
+{
+    RawHttpServer server(RawHttpServer::answer(200, R"([[["你好","hello"]]])"));
+    const std::string host = "127.0.0.1:" + std::to_string(server.port());
+    const auto chain = makeEngineChain(readEngineSettings("/nonexistent/translation.ini", host));
+    const TranslationResult result = chain->translate("hello"_gbk, TranslationDirection::EnglishToChinese, nullptr);
+    EXPECT_EQ(result.text, "你好"_gbk);
+    EXPECT_EQ(result.engine, GbkText("Google"));
+    EXPECT_EQ(server.requests().size(), 1u);
+}
+
+TEST(EngineSettingsFileTest, TheProxyReachesEveryEngine)
+{
+    // A proxy nobody listens at: every engine fails rather than go direct.
+    RawHttpServer server(RawHttpServer::answer(200, "{}"));
+    const std::string base = server.baseUrl();
+    const auto chain = makeEngineChain(
+        parseEngineSettings("engines=libretranslate,deepl,baidu,google\nproxy=http://127.0.0.1:1\nlibretranslate.url="
+                + base + "\ndeepl.key=k\ndeepl.url=" + base + "\nbaidu.appid=a\nbaidu.key=k\nbaidu.url=" + base,
+            base));
+    const TranslationResult result = chain->translate("x"_gbk, TranslationDirection::EnglishToChinese, nullptr);
+    EXPECT_EQ(result.failure, TranslationFailure::Unreachable);
+    EXPECT_EQ(result.engine, GbkText("Google"));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+struct BaseUrlCase {
+    const char* host;
+    const char* expected;
+};
+
+class ServiceBaseUrlTest : public ::testing::TestWithParam<BaseUrlCase> {};
+
+TEST_P(ServiceBaseUrlTest, HttpsUnlessLoopbackOrSaidOtherwise)
+{
+    EXPECT_EQ(serviceBaseUrl(GetParam().host), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ServiceBaseUrlTest,
+    ::testing::Values(BaseUrlCase{"", "https://translate.googleapis.com"},
+        BaseUrlCase{"translate.googleapis.com", "https://translate.googleapis.com"},
+        BaseUrlCase{"tr.example.org:8443", "https://tr.example.org:8443"},
+        BaseUrlCase{"127.0.0.1:8920", "http://127.0.0.1:8920"}, BaseUrlCase{"localhost:8920", "http://localhost:8920"},
+        BaseUrlCase{"[::1]:8920", "http://[::1]:8920"}, BaseUrlCase{"127.example.org", "https://127.example.org"},
+        BaseUrlCase{"http://tr.example.org/", "http://tr.example.org"},
+        BaseUrlCase{"https://127.0.0.1:9", "https://127.0.0.1:9"}));
+
+} // namespace

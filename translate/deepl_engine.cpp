@@ -1,0 +1,68 @@
+#include "translate/deepl_engine.h"
+
+#include "text/codepage.h"
+
+#include <nlohmann/json.hpp>
+
+namespace liaison {
+
+std::string deeplBaseUrlFor(const std::string& key)
+{
+    return key.ends_with(":fx") ? "https://api-free.deepl.com" : "https://api.deepl.com";
+}
+
+DeepLEngine::DeepLEngine(DeepLSettings settings)
+    : m_settings(std::move(settings))
+{
+    if (m_settings.baseUrl.empty())
+        m_settings.baseUrl = deeplBaseUrlFor(m_settings.key);
+    while (m_settings.baseUrl.ends_with('/'))
+        m_settings.baseUrl.pop_back();
+}
+
+TranslationResult DeepLEngine::translate(
+    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const
+{
+    if (text.empty())
+        return {};
+    // DeepL names English as a target by its variant only.
+    const char* const languages = direction == TranslationDirection::EnglishToChinese
+        ? "&source_lang=EN&target_lang=ZH"
+        : "&source_lang=ZH&target_lang=EN-US";
+
+    HttpOptions options = engineHttpOptions(m_settings.proxy, cancel);
+    options.method = HttpOptions::Method::Post;
+    options.headers
+        = {"Authorization: DeepL-Auth-Key " + m_settings.key, "Content-Type: application/x-www-form-urlencoded"};
+    options.body = "text=" + formEncode(gbkToUtf8(text)) + languages;
+    const HttpResult http = httpFetch(GbkText(m_settings.baseUrl + "/v2/translate"), options);
+
+    TranslationResult out = resultFrame(displayName(), http);
+    if (http.responded && http.status == 456)
+        out.failure = TranslationFailure::Quota;
+    if (out.ok()) {
+        const auto answer = nlohmann::json::parse(http.body, nullptr, /*allow_exceptions=*/false);
+        const bool shaped = answer.is_object() && answer.contains("translations") && answer["translations"].is_array()
+            && !answer["translations"].empty();
+        bool complete = shaped;
+        if (shaped) {
+            // One text was sent, so one translation is expected; more are
+            // joined as they come rather than dropped.
+            for (const auto& item : answer["translations"]) {
+                if (!item.is_object() || !item.contains("text") || !item["text"].is_string()) {
+                    complete = false;
+                    break;
+                }
+                out.text += utf8ToGbk(item["text"].get_ref<const std::string&>());
+            }
+        }
+        if (!complete) {
+            out.text = GbkText();
+            out.failure = TranslationFailure::Unrecognised;
+        }
+    }
+    logEngineFailure("deepl", out);
+    return out;
+}
+
+} // namespace liaison

@@ -1,0 +1,32 @@
+#pragma once
+// The DeepL API: POST <base>/v2/translate with a form body and the key in
+// the Authorization header; answer {"translations":[{"text": ...}]}. 429 is
+// a rate limit, 456 a used-up quota, 403 a refused key. Any thread; no state
+// between requests.
+
+#include "translate/translation_engine.h"
+
+namespace liaison {
+
+struct DeepLSettings {
+    std::string key;
+    // Empty: the free API for keys ending ":fx", the paid one otherwise.
+    std::string baseUrl;
+    std::string proxy;
+};
+
+// The server a key belongs to.
+std::string deeplBaseUrlFor(const std::string& key);
+
+class DeepLEngine final : public TranslationEngine {
+public:
+    explicit DeepLEngine(DeepLSettings settings);
+    GbkText displayName() const override { return GbkText("DeepL"); }
+    TranslationResult translate(
+        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+
+private:
+    DeepLSettings m_settings;
+};
+
+} // namespace liaison

@@ -1,0 +1,50 @@
+#pragma once
+// The translation engines' settings, from the optional UTF-8 file
+// "translation.ini" in the working folder (key = value a line; "#" or ";"
+// starts a comment line):
+//
+//   engines = deepl, baidu, libretranslate, google   (the order tried)
+//   proxy = socks5h://127.0.0.1:1080                 (or http://host:port)
+//   google.host, libretranslate.url, libretranslate.key,
+//   libretranslate.chinese (zh or zh-Hans), deepl.key, deepl.url,
+//   baidu.appid, baidu.key, baidu.url
+//
+// Without the file, or without "engines", Google alone at the endpoints'
+// translation host. The proxy carries the translation requests only.
+// Keys are secrets: they are never logged, and the program never writes
+// this file.
+
+#include "translate/baidu_engine.h"
+#include "translate/deepl_engine.h"
+#include "translate/engine_chain.h"
+#include "translate/libretranslate_engine.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace liaison {
+
+struct EngineSettings {
+    // Engine ids in order: "google", "libretranslate", "deepl", "baidu".
+    std::vector<std::string> order{"google"};
+    std::string proxy;
+    std::string googleHost;
+    LibreTranslateSettings libreTranslate;
+    DeepLSettings deepl;
+    BaiduSettings baidu;
+};
+
+// The file's text over the defaults; unknown keys, unknown engine ids and
+// malformed lines are ignored.
+EngineSettings parseEngineSettings(std::string_view utf8, const std::string& googleHost);
+// The same from a file; a missing file gives the defaults.
+EngineSettings readEngineSettings(const std::string& nativePath, const std::string& googleHost);
+
+// The engines the settings name, in order, each with the proxy. An engine
+// that lacks what it needs (a key, a URL) is left out and said in the
+// diagnostic log; with none left, Google alone.
+std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings);
+
+} // namespace liaison

@@ -1,0 +1,26 @@
+#pragma once
+// The Google web interface as an engine: requestTranslation behind the
+// common face. Any thread; no state between requests.
+
+#include "translate/translation_engine.h"
+
+namespace liaison {
+
+class GoogleEngine final : public TranslationEngine {
+public:
+    explicit GoogleEngine(TranslationService service)
+        : m_service(std::move(service))
+    {
+    }
+    GbkText displayName() const override { return GbkText("Google"); }
+    TranslationResult translate(
+        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override
+    {
+        return requestTranslation(m_service, text, direction, cancel);
+    }
+
+private:
+    TranslationService m_service;
+};
+
+} // namespace liaison

@@ -1,0 +1,28 @@
+#pragma once
+// A LibreTranslate server: POST <base>/translate with a JSON body, answer
+// {"translatedText": ...}; errors {"error": ...} with 400, 403 (the key) or
+// 429. Any thread; no state between requests.
+
+#include "translate/translation_engine.h"
+
+namespace liaison {
+
+struct LibreTranslateSettings {
+    std::string baseUrl;            // "https://translate.example.org", no trailing "/" needed
+    std::string key;                // sent as api_key when set
+    std::string chineseCode = "zh"; // some servers name it "zh-Hans"
+    std::string proxy;
+};
+
+class LibreTranslateEngine final : public TranslationEngine {
+public:
+    explicit LibreTranslateEngine(LibreTranslateSettings settings);
+    GbkText displayName() const override { return GbkText("LibreTranslate"); }
+    TranslationResult translate(
+        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+
+private:
+    LibreTranslateSettings m_settings;
+};
+
+} // namespace liaison

@@ -1,0 +1,47 @@
+#include "translate/translation_cache.h"
+
+namespace liaison {
+
+TranslationCache::TranslationCache(std::size_t capacity)
+    : m_capacity(capacity)
+{
+}
+
+std::string TranslationCache::keyOf(const GbkText& text, TranslationDirection direction, std::size_t engine)
+{
+    // Engine and direction first, ended by "|", so no text can pose as
+    // another engine's or direction's key.
+    std::string key = std::to_string(engine) + (direction == TranslationDirection::EnglishToChinese ? ">zh|" : ">en|");
+    key += text.bytes();
+    return key;
+}
+
+std::optional<GbkText> TranslationCache::find(const GbkText& text, TranslationDirection direction, std::size_t engine)
+{
+    const auto found = m_index.find(keyOf(text, direction, engine));
+    if (found == m_index.end())
+        return std::nullopt;
+    m_order.splice(m_order.begin(), m_order, found->second);
+    return found->second->second;
+}
+
+void TranslationCache::store(
+    const GbkText& text, TranslationDirection direction, std::size_t engine, const GbkText& translation)
+{
+    if (m_capacity == 0)
+        return;
+    std::string key = keyOf(text, direction, engine);
+    if (const auto found = m_index.find(key); found != m_index.end()) {
+        found->second->second = translation;
+        m_order.splice(m_order.begin(), m_order, found->second);
+        return;
+    }
+    if (m_order.size() >= m_capacity) {
+        m_index.erase(m_order.back().first);
+        m_order.pop_back();
+    }
+    m_order.emplace_front(key, translation);
+    m_index.emplace(std::move(key), m_order.begin());
+}
+
+} // namespace liaison

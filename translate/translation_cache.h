@@ -1,0 +1,36 @@
+#pragma once
+// The translations of this run, by (text, direction, engine), the least
+// recently used dropped first once `capacity` entries are held. Only
+// translations go in; a failure is never remembered.
+// Not thread-safe: its owner (the engine chain) holds it under its lock.
+
+#include "translate/translation_client.h"
+
+#include <cstddef>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+namespace liaison {
+
+class TranslationCache {
+public:
+    explicit TranslationCache(std::size_t capacity);
+
+    // The translation, which then counts as just used.
+    std::optional<GbkText> find(const GbkText& text, TranslationDirection direction, std::size_t engine);
+    void store(const GbkText& text, TranslationDirection direction, std::size_t engine, const GbkText& translation);
+    std::size_t size() const { return m_order.size(); }
+
+private:
+    static std::string keyOf(const GbkText& text, TranslationDirection direction, std::size_t engine);
+
+    std::size_t m_capacity;
+    // Most recently used first.
+    std::list<std::pair<std::string, GbkText>> m_order;
+    std::unordered_map<std::string, std::list<std::pair<std::string, GbkText>>::iterator> m_index;
+};
+
+} // namespace liaison
