@@ -3,9 +3,9 @@
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
 #include "app/controls/label.h"
-#include "app/window/main_window.h"
 #include "app/controls/period_timer.h"
 #include "app/program.h"
+#include "app/window/main_window.h"
 
 #include <QPushButton>
 

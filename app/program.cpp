@@ -1,24 +1,24 @@
 #include "app/program.h"
 
-#include "app/controls/edit_box.h"
-#include "app/event_wiring.h"
-#include "app/controls/file_list_box.h"
-#include "app/window/main_window.h"
-#include "app/adapters/message_box.h"
-#include "app/controls/period_timer.h"
-#include "app/platform/hotkey.h"
-#include "app/platform/termination.h"
-#include "app/controls/qt_text.h"
-#include "app/controls/radio_button.h"
-#include "app/skin/skin_loader.h"
-#include "app/media/sound_player_qt.h"
-#include "app/controls/tab_control.h"
-#include "app/adapters/ui_bridge.h"
-#include "app/controls/virtual_key.h"
-#include "app/window/visibility.h"
 #include "app/adapters/bridged_sound_player.h"
+#include "app/adapters/message_box.h"
+#include "app/adapters/ui_bridge.h"
 #include "app/adapters/window_chat_view.h"
 #include "app/adapters/window_ports.h"
+#include "app/controls/edit_box.h"
+#include "app/controls/file_list_box.h"
+#include "app/controls/period_timer.h"
+#include "app/controls/qt_text.h"
+#include "app/controls/radio_button.h"
+#include "app/controls/tab_control.h"
+#include "app/controls/virtual_key.h"
+#include "app/event_wiring.h"
+#include "app/media/sound_player_qt.h"
+#include "app/platform/hotkey.h"
+#include "app/platform/termination.h"
+#include "app/skin/skin_loader.h"
+#include "app/window/main_window.h"
+#include "app/window/visibility.h"
 #include "net/http_get.h"
 #include "relay/account_lookup.h"
 #include "relay/poll_scheduler.h"
@@ -92,10 +92,10 @@ Program::Program(ProgramHooks hooks)
     };
     // The engines of translation.ini in the working folder; without it,
     // Google alone at the endpoints' translation host.
-    std::shared_ptr<EngineChain> engines =
-        makeEngineChain(readEngineSettings("translation.ini", m_endpoints.translationHost));
-    m_panes = std::make_unique<TranslationPanes>(*m_ports, translatorOf(std::move(engines)), std::move(post),
-                                                 TranslationPanes::Timing{});
+    std::shared_ptr<EngineChain> engines
+        = makeEngineChain(readEngineSettings("translation.ini", m_endpoints.translationHost));
+    m_panes = std::make_unique<TranslationPanes>(
+        *m_ports, translatorOf(std::move(engines)), std::move(post), TranslationPanes::Timing{});
     m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
@@ -227,8 +227,7 @@ void Program::sendReply()
     if (c.sendTranslationRadio->selected() && !c.inputBox->text().empty() && m_panes) {
         // What is sent is the translation of the input as it is now.
         switch (m_panes->englishState()) {
-        case TranslationPanes::English::Ready:
-            break;
+        case TranslationPanes::English::Ready: break;
         case TranslationPanes::English::Waiting:
         case TranslationPanes::English::Failed:
             m_sendWaiting = true;
@@ -255,11 +254,8 @@ void Program::onEnglishSettled()
         return;
     }
     switch (m_panes->englishState()) {
-    case TranslationPanes::English::Waiting:
-        return;
-    case TranslationPanes::English::Failed:
-        refuseSend(m_panes->englishFailure());
-        return;
+    case TranslationPanes::English::Waiting: return;
+    case TranslationPanes::English::Failed: refuseSend(m_panes->englishFailure()); return;
     case TranslationPanes::English::Ready:
         endSendWait();
         if (c.myTranslationBox->text().empty())
@@ -328,7 +324,8 @@ void Program::onSendFinished(const PreparedReply& reply, bool answered)
         diag::info("send", "reply sent");
     } else {
         // Not a modal box: the operator may go on typing; the text stays.
-        setSendCaption(QStringLiteral("未发出"), QStringLiteral("回复未发出：中继服务器没有回答，文字仍在输入框中，请重试"));
+        setSendCaption(
+            QStringLiteral("未发出"), QStringLiteral("回复未发出：中继服务器没有回答，文字仍在输入框中，请重试"));
         diag::warning("send", "reply not sent: the relay did not answer");
     }
 }

@@ -6,8 +6,8 @@
 #include "app/adapters/url_opener.h"
 #include "net/cancel_token.h"
 #include "relay/account_lookup.h"
-#include "relay/reply_sender.h"
 #include "relay/relay_ports.h"
+#include "relay/reply_sender.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
 #include "translate/translation_panes.h"
@@ -16,7 +16,6 @@
 #include <QString>
 #include <QThreadPool>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,12 +31,12 @@ struct PollWorld;
 
 // What tests replace; every empty member takes the real desktop's part.
 struct ProgramHooks {
-    const Clock* clock = nullptr;               // the system clock
-    MessageSink* messages = nullptr;            // the modal "信息：" box
-    UrlOpener openUrl;                          // QDesktopServices
-    std::function<void(const QString&)> fatal;  // an error box
-    SoundPlayer* sounds = nullptr;              // the MP3 player
-    bool hotKey = true;                         // false: F2 is not grabbed
+    const Clock* clock = nullptr;              // the system clock
+    MessageSink* messages = nullptr;           // the modal "信息：" box
+    UrlOpener openUrl;                         // QDesktopServices
+    std::function<void(const QString&)> fatal; // an error box
+    SoundPlayer* sounds = nullptr;             // the MP3 player
+    bool hotKey = true;                        // false: F2 is not grabbed
     // The folder of what the program ships: the sounds and the default
     // "endpoints.ini". Start-up gives the program's own folder; empty means
     // the current directory (the working folder) holds them too.

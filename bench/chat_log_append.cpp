@@ -7,22 +7,21 @@
 
 #include "app/adapters/ui_bridge.h"
 #include "app/adapters/window_chat_view.h"
-#include "app/window/controls.h"
 #include "app/controls/edit_box.h"
+#include "app/window/controls.h"
 #include "app/window/main_window.h"
 #include "storage/chat_log.h"
 #include "text/gbk_text.h"
 
-#include <QApplication>
-#include <QByteArray>
-
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QByteArray>
 #include <filesystem>
-#include <unistd.h>
-
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -139,10 +138,22 @@ void logEntry(benchmark::State& state, bool full)
         state.SkipWithError("the file does not hold the box's text");
 }
 
-void BM_AppendAndRewriteWholeEmptyBox(benchmark::State& state) { appendAndRewriteWhole(state, false); }
-void BM_AppendAndRewriteWholeBoxHolding10MiB(benchmark::State& state) { appendAndRewriteWhole(state, true); }
-void BM_LogEntryEmptyDay(benchmark::State& state) { logEntry(state, false); }
-void BM_LogEntryDayOf10MiB(benchmark::State& state) { logEntry(state, true); }
+void BM_AppendAndRewriteWholeEmptyBox(benchmark::State& state)
+{
+    appendAndRewriteWhole(state, false);
+}
+void BM_AppendAndRewriteWholeBoxHolding10MiB(benchmark::State& state)
+{
+    appendAndRewriteWhole(state, true);
+}
+void BM_LogEntryEmptyDay(benchmark::State& state)
+{
+    logEntry(state, false);
+}
+void BM_LogEntryDayOf10MiB(benchmark::State& state)
+{
+    logEntry(state, true);
+}
 
 BENCHMARK(BM_AppendToEmptyBox)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 BENCHMARK(BM_AppendToBoxHolding10MiB)->Unit(benchmark::kMicrosecond)->Iterations(1000);

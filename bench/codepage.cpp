@@ -15,7 +15,8 @@ using liaison::GbkText;
 // GBK text of mixed ASCII and two-byte characters.
 std::string sampleGbk(std::size_t size)
 {
-    const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA" "3\xD4\xC2 hello there, \xC4\xE3\xBA\xC3\xA3\xA1\r\n";
+    const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA"
+                             "3\xD4\xC2 hello there, \xC4\xE3\xBA\xC3\xA3\xA1\r\n";
     std::string out;
     out.reserve(size + line.size());
     while (out.size() < size)
@@ -28,8 +29,8 @@ std::string plainConvert(const char* to, const char* from, const std::string& sr
 {
     std::string out(src.size() * 2 + 16, '\0');
     UErrorCode e = U_ZERO_ERROR;
-    const int32_t n = ucnv_convert(to, from, out.data(), static_cast<int32_t>(out.size()), src.data(),
-                                   static_cast<int32_t>(src.size()), &e);
+    const int32_t n = ucnv_convert(
+        to, from, out.data(), static_cast<int32_t>(out.size()), src.data(), static_cast<int32_t>(src.size()), &e);
     out.resize(U_FAILURE(e) ? 0 : static_cast<std::size_t>(n));
     return out;
 }

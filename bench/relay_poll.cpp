@@ -3,11 +3,10 @@
 // descriptors are sampled after the first thousand polls and after the last.
 
 #include "relay/relay_poll.h"
-#include "relay_sim.h"
-
-#include "net/http_get.h"
 
 #include "bench/bench_support.h"
+#include "net/http_get.h"
+#include "relay_sim.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -17,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+
 #include <unistd.h>
 
 namespace {

@@ -4,25 +4,25 @@
 // sequence alone, in-process, beside a bare window shown the same way. And
 // the CPU the program spends while it sits idle.
 
-#include "app/window/main_window.h"
 #include "app/program.h"
 #include "app/skin/skin_loader.h"
+#include "app/window/main_window.h"
+
+#include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-
-#include <benchmark/benchmark.h>
-
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <csignal>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
 #include <xcb/xcb.h>
 
 extern char** environ;

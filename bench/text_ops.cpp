@@ -17,7 +17,8 @@ using liaison::GbkText;
 // relay marker now and then.
 std::string sampleText(std::size_t size)
 {
-    const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA" "3\xD4\xC2 hello there, [tobrin]\xC4\xE3\xBA\xC3\x95\\\r\n";
+    const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA"
+                             "3\xD4\xC2 hello there, [tobrin]\xC4\xE3\xBA\xC3\x95\\\r\n";
     std::string out;
     out.reserve(size + line.size());
     while (out.size() < size)

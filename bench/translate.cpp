@@ -1,10 +1,9 @@
 // One translation round trip against a loopback translator, beside a bare
 // libcurl request for the same URL to the same server, in the same run.
 
+#include "bench/bench_support.h"
 #include "net/http_get.h"
 #include "translate/translation_client.h"
-
-#include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -65,8 +64,8 @@ const GbkText& sourceText()
 // The floor: a new handle and connection per request, as httpFetch makes.
 void BM_BareCurlRequest(benchmark::State& state)
 {
-    const std::string url =
-        translationUrl(translator().service().host, sourceText(), TranslationDirection::ChineseToEnglish).bytes();
+    const std::string url
+        = translationUrl(translator().service().host, sourceText(), TranslationDirection::ChineseToEnglish).bytes();
     for (auto _ : state)
         benchmark::DoNotOptimize(bench::bareFetch(url));
 }

@@ -19,9 +19,6 @@
 
 #include "stress_harness.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +29,9 @@
 #include <vector>
 
 #include <poll.h>
+
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 namespace {
 

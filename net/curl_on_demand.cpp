@@ -10,9 +10,9 @@
 #define CURL_DISABLE_TYPECHECK // curl_easy_setopt is a checking macro otherwise
 #include <curl/curl.h>
 
-#include <dlfcn.h>
-
 #include <cstdarg>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -23,15 +23,13 @@ void* curlLibrary()
 }
 
 // The function of that name in libcurl, looked up once; null when missing.
-template <typename Fn>
-Fn* real(const char* name)
+template <typename Fn> Fn* real(const char* name)
 {
     void* library = curlLibrary();
     return library ? reinterpret_cast<Fn*>(dlsym(library, name)) : nullptr;
 }
 
-#define LIAISON_CURL_REAL(name) \
-    static auto* const fn = real<decltype(::name)>(#name)
+#define LIAISON_CURL_REAL(name) static auto* const fn = real<decltype(::name)>(#name)
 
 } // namespace
 
@@ -169,8 +167,8 @@ LIAISON_HIDDEN CURLMcode curl_multi_perform(CURLM* multi, int* running)
     return fn ? fn(multi, running) : CURLM_INTERNAL_ERROR;
 }
 
-LIAISON_HIDDEN CURLMcode curl_multi_poll(CURLM* multi, curl_waitfd* extra, unsigned int count, int timeoutMs,
-                                         int* numfds)
+LIAISON_HIDDEN CURLMcode curl_multi_poll(
+    CURLM* multi, curl_waitfd* extra, unsigned int count, int timeoutMs, int* numfds)
 {
     LIAISON_CURL_REAL(curl_multi_poll);
     return fn ? fn(multi, extra, count, timeoutMs, numfds) : CURLM_INTERNAL_ERROR;

@@ -140,14 +140,10 @@ HttpFailure failureOf(CURLcode code)
     case CURLE_COULDNT_CONNECT:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING:
-        return HttpFailure::Unreachable;
-    case CURLE_OPERATION_TIMEDOUT:
-        return HttpFailure::TimedOut;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return HttpFailure::Cancelled;
-    default:
-        return HttpFailure::Other;
+    case CURLE_GOT_NOTHING: return HttpFailure::Unreachable;
+    case CURLE_OPERATION_TIMEDOUT: return HttpFailure::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK: return HttpFailure::Cancelled;
+    default: return HttpFailure::Other;
     }
 }
 
@@ -166,18 +162,12 @@ void httpGlobalInit()
 const char* describe(HttpFailure failure)
 {
     switch (failure) {
-    case HttpFailure::None:
-        return "answered";
-    case HttpFailure::BadUrl:
-        return "bad address";
-    case HttpFailure::Unreachable:
-        return "unreachable";
-    case HttpFailure::TimedOut:
-        return "timed out";
-    case HttpFailure::Cancelled:
-        return "cancelled";
-    case HttpFailure::Other:
-        return "failed";
+    case HttpFailure::None: return "answered";
+    case HttpFailure::BadUrl: return "bad address";
+    case HttpFailure::Unreachable: return "unreachable";
+    case HttpFailure::TimedOut: return "timed out";
+    case HttpFailure::Cancelled: return "cancelled";
+    case HttpFailure::Other: return "failed";
     }
     return "failed";
 }

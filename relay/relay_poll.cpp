@@ -112,10 +112,8 @@ bool pollRelayOnce(PollContext& context)
         noteRelayState(context.state.relayFailure, failure);
 
     ChannelState& state = context.state;
-    const Channel operatorChannel{GbkText("me.txt"), "我： "_gbk, state.lastOperatorText,
-                                  state.shownOperatorText};
-    const Channel customerChannel{GbkText("you.txt"), "客： "_gbk, state.lastCustomerText,
-                                  state.shownCustomerText};
+    const Channel operatorChannel{GbkText("me.txt"), "我： "_gbk, state.lastOperatorText, state.shownOperatorText};
+    const Channel customerChannel{GbkText("you.txt"), "客： "_gbk, state.lastCustomerText, state.shownCustomerText};
     bool logged = false;
 
     if (acceptMessage(operatorChannel, operatorAnswer)) {

@@ -1,7 +1,6 @@
 #include "storage/chat_log.h"
 
 #include "storage/chat_log_file.h"
-
 #include "text/file_ops.h"
 #include "text/platform/file_attributes.h"
 
@@ -22,7 +21,7 @@ std::u16string toUtf16(const std::string& utf8)
     int32_t length = 0;
     UErrorCode error = U_ZERO_ERROR;
     u_strFromUTF8WithSub(result.data(), static_cast<int32_t>(result.size()), &length, utf8.data(),
-                         static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &error);
+        static_cast<int32_t>(utf8.size()), 0xFFFD, nullptr, &error);
     if (U_FAILURE(error))
         return {};
     result.resize(static_cast<std::size_t>(length));
@@ -78,7 +77,7 @@ std::vector<std::string> listDirectoryFiles(const std::string& nativeDirectory)
         UErrorCode foldError = U_ZERO_ERROR;
         std::u16string buffer(folded.size() * 3 + 1, u'\0');
         const int32_t length = u_strFoldCase(buffer.data(), static_cast<int32_t>(buffer.size()), folded.data(),
-                                             static_cast<int32_t>(folded.size()), U_FOLD_CASE_DEFAULT, &foldError);
+            static_cast<int32_t>(folded.size()), U_FOLD_CASE_DEFAULT, &foldError);
         if (U_SUCCESS(foldError)) {
             buffer.resize(static_cast<std::size_t>(length));
             folded = std::move(buffer);
@@ -90,7 +89,7 @@ std::vector<std::string> listDirectoryFiles(const std::string& nativeDirectory)
     // keep a fixed order by their bytes.
     std::sort(entries.begin(), entries.end(), [](const NameOrder& a, const NameOrder& b) {
         const int32_t order = u_strCompare(a.folded.data(), static_cast<int32_t>(a.folded.size()), b.folded.data(),
-                                           static_cast<int32_t>(b.folded.size()), /*codePointOrder=*/true);
+            static_cast<int32_t>(b.folded.size()), /*codePointOrder=*/true);
         return order != 0 ? order < 0 : a.name < b.name;
     });
     std::vector<std::string> names;

@@ -8,7 +8,7 @@
 
 namespace liaison {
 
-GbkText chatLogDirectory();            // "聊天记录"
+GbkText chatLogDirectory();               // "聊天记录"
 GbkText todayLogPath(const Clock& clock); // "聊天记录/" + todayText + ".txt"
 
 // Today's file as text (empty when missing), an entry that a crash left

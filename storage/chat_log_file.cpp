@@ -122,7 +122,8 @@ bool decodePendingRecord(std::string_view bytes, AppendRecord& record)
         return false;
     record.path = GbkText(bytes.substr(0, static_cast<std::size_t>(pathLength)));
     record.offset = static_cast<off_t>(offset);
-    record.entry = std::string(bytes.substr(static_cast<std::size_t>(pathLength), static_cast<std::size_t>(entryLength)));
+    record.entry
+        = std::string(bytes.substr(static_cast<std::size_t>(pathLength), static_cast<std::size_t>(entryLength)));
     return record.path.size() == static_cast<std::size_t>(pathLength);
 }
 

@@ -17,6 +17,7 @@
 #include "text/date_text.h"
 
 #include <functional>
+
 #include <sys/types.h>
 
 namespace liaison {

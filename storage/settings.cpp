@@ -50,7 +50,8 @@ struct Span {
 // has always been read, so files written before stay readable.
 std::optional<Span> searchSpan(const std::string& text, const std::string& pattern)
 {
-    const boost::regex re(pattern, boost::regex::perl | boost::regex::icase | boost::regex::mod_s | boost::regex::no_except);
+    const boost::regex re(
+        pattern, boost::regex::perl | boost::regex::icase | boost::regex::mod_s | boost::regex::no_except);
     if (re.status() != 0)
         return std::nullopt;
     boost::smatch match;

@@ -18,11 +18,11 @@ inline constexpr const char* kInstalledForAllUsersMarker = "installed-for-all-us
 
 // What the choice depends on (workingFolderFacts reads them for this process).
 struct WorkingFolderFacts {
-    std::string programFolder;           // the executable's folder
-    bool programFolderWritable = false;  // this process may create files in it
-    bool installedForAllUsers = false;   // the marker file is in it
-    std::string xdgDataHome;             // $XDG_DATA_HOME; "" when unset
-    std::string home;                    // the user's home folder; "" when unknown
+    std::string programFolder;          // the executable's folder
+    bool programFolderWritable = false; // this process may create files in it
+    bool installedForAllUsers = false;  // the marker file is in it
+    std::string xdgDataHome;            // $XDG_DATA_HOME; "" when unset
+    std::string home;                   // the user's home folder; "" when unknown
 };
 
 // "$XDG_DATA_HOME/liaison"; "<home>/.local/share/liaison" when XDG_DATA_HOME

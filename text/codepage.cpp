@@ -57,8 +57,7 @@ Converters& converters()
 // UTF-16 pivot. Unmappable and malformed input is substituted by the
 // converters' callbacks (their defaults: U+FFFD into Unicode, "?" out of
 // it). False when ICU reports a failure.
-bool convertAll(UConverter* to, UConverter* from, std::string_view src, std::size_t sizeGuess,
-                std::string& out)
+bool convertAll(UConverter* to, UConverter* from, std::string_view src, std::size_t sizeGuess, std::string& out)
 {
     if (!to || !from)
         return false;
@@ -75,9 +74,8 @@ bool convertAll(UConverter* to, UConverter* from, std::string_view src, std::siz
     for (;;) {
         char* target = out.data() + written;
         UErrorCode e = U_ZERO_ERROR;
-        ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, sourceLimit,
-                       pivot.data(), &pivotSource, &pivotTarget, pivot.data() + pivot.size(),
-                       first, true, &e);
+        ucnv_convertEx(to, from, &target, out.data() + out.size(), &source, sourceLimit, pivot.data(), &pivotSource,
+            &pivotTarget, pivot.data() + pivot.size(), first, true, &e);
         first = false;
         written = static_cast<std::size_t>(target - out.data());
         if (e == U_BUFFER_OVERFLOW_ERROR) {
@@ -103,8 +101,8 @@ GbkText percentEncodeKeeping(const GbkText& text, bool keepUnreserved)
     for (const char c : utf8) {
         const auto b = static_cast<unsigned char>(c);
         if (keepUnreserved
-            && ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-'
-                || b == '.' || b == '_' || b == '~')) {
+            && ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.'
+                || b == '_' || b == '~')) {
             *p++ = c;
             continue;
         }
@@ -162,8 +160,8 @@ std::u16string gbkToUtf16(const GbkText& text)
     ucnv_resetToUnicode(gbk);
     std::u16string out(text.size() + 1, u'\0');
     UErrorCode e = U_ZERO_ERROR;
-    const int32_t n = ucnv_toUChars(gbk, out.data(), static_cast<int32_t>(out.size()), text.view().data(),
-                                    static_cast<int32_t>(text.size()), &e);
+    const int32_t n = ucnv_toUChars(
+        gbk, out.data(), static_cast<int32_t>(out.size()), text.view().data(), static_cast<int32_t>(text.size()), &e);
     if (U_FAILURE(e))
         return {};
     out.resize(static_cast<std::size_t>(n));
@@ -180,8 +178,8 @@ GbkText utf16ToGbk(std::u16string_view utf16)
     ucnv_resetFromUnicode(gbk);
     std::string out(utf16.size() * 2 + 1, '\0');
     UErrorCode e = U_ZERO_ERROR;
-    const int32_t n = ucnv_fromUChars(gbk, out.data(), static_cast<int32_t>(out.size()), utf16.data(),
-                                      static_cast<int32_t>(utf16.size()), &e);
+    const int32_t n = ucnv_fromUChars(
+        gbk, out.data(), static_cast<int32_t>(out.size()), utf16.data(), static_cast<int32_t>(utf16.size()), &e);
     if (U_FAILURE(e))
         return GbkText();
     out.resize(static_cast<std::size_t>(n));

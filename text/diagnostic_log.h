@@ -15,8 +15,14 @@ enum class Level { Info, Warning };
 
 // "2026-12-12 21:55:58.123 W relay: ..." to stderr and the open file.
 void write(Level level, std::string_view area, std::string_view what);
-inline void info(std::string_view area, std::string_view what) { write(Level::Info, area, what); }
-inline void warning(std::string_view area, std::string_view what) { write(Level::Warning, area, what); }
+inline void info(std::string_view area, std::string_view what)
+{
+    write(Level::Info, area, what);
+}
+inline void warning(std::string_view area, std::string_view what)
+{
+    write(Level::Warning, area, what);
+}
 
 // Sends later lines to `path` as well (UTF-8 file-system name). Once the
 // file would grow past `capBytes` it is renamed to `path` + ".1" (the one

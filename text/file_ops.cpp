@@ -215,8 +215,7 @@ bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
         return true;
     // The file's name, never its contents; the old file is still whole.
     const int error = errno;
-    diag::warning("files", "could not write " + nativePath(path) + ": " +
-                               (error ? std::strerror(error) : "refused"));
+    diag::warning("files", "could not write " + nativePath(path) + ": " + (error ? std::strerror(error) : "refused"));
     return false;
 }
 

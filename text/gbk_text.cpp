@@ -21,8 +21,7 @@ std::string_view beforeNul(std::string_view bytes)
 // on a character boundary (never on the second byte of a two-byte
 // character), or npos. `boundary` is a position at or before `from` known to
 // start a character; every position right after a byte below 0x80 does too.
-std::size_t findOnBoundary(std::string_view hay, std::string_view needle, std::size_t boundary,
-                           std::size_t from)
+std::size_t findOnBoundary(std::string_view hay, std::string_view needle, std::size_t boundary, std::size_t from)
 {
     for (;;) {
         const std::size_t hit = hay.find(needle, from);

@@ -45,8 +45,11 @@ using TextList = std::vector<GbkText>;
 // Source files are UTF-8, so Chinese literals must go through this.
 GbkText gbk(std::string_view utf8);
 inline namespace literals {
-inline GbkText operator""_gbk(const char* s, std::size_t n) { return gbk(std::string_view(s, n)); }
+inline GbkText operator""_gbk(const char* s, std::size_t n)
+{
+    return gbk(std::string_view(s, n));
 }
+} // namespace literals
 
 std::size_t textLength(const GbkText& text);
 GbkText joinTexts(std::initializer_list<GbkText> parts);

@@ -22,10 +22,8 @@ constexpr std::size_t kAnswerCap = 4u * 1024u * 1024u;
 const char* queryFor(TranslationDirection direction)
 {
     switch (direction) {
-    case TranslationDirection::EnglishToChinese:
-        return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
-    case TranslationDirection::ChineseToEnglish:
-        return "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
+    case TranslationDirection::EnglishToChinese: return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
+    case TranslationDirection::ChineseToEnglish: return "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
     }
     return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
 }
@@ -87,12 +85,9 @@ std::optional<TextList> parseSegments(const ByteBuffer& utf8Answer)
 TranslationFailure failureOf(HttpFailure failure)
 {
     switch (failure) {
-    case HttpFailure::TimedOut:
-        return TranslationFailure::TimedOut;
-    case HttpFailure::Cancelled:
-        return TranslationFailure::Cancelled;
-    default:
-        return TranslationFailure::Unreachable;
+    case HttpFailure::TimedOut: return TranslationFailure::TimedOut;
+    case HttpFailure::Cancelled: return TranslationFailure::Cancelled;
+    default: return TranslationFailure::Unreachable;
     }
 }
 
@@ -106,24 +101,15 @@ TextList extractSegments(const ByteBuffer& utf8Answer)
 const char* describe(TranslationFailure failure)
 {
     switch (failure) {
-    case TranslationFailure::None:
-        return "translated";
-    case TranslationFailure::Unreachable:
-        return "service unreachable";
-    case TranslationFailure::TimedOut:
-        return "timed out";
-    case TranslationFailure::RateLimited:
-        return "rate-limited";
-    case TranslationFailure::Unrecognised:
-        return "unrecognised answer";
-    case TranslationFailure::ServiceError:
-        return "service error";
-    case TranslationFailure::Cancelled:
-        return "cancelled";
-    case TranslationFailure::Quota:
-        return "quota used up";
-    case TranslationFailure::Auth:
-        return "key refused";
+    case TranslationFailure::None: return "translated";
+    case TranslationFailure::Unreachable: return "service unreachable";
+    case TranslationFailure::TimedOut: return "timed out";
+    case TranslationFailure::RateLimited: return "rate-limited";
+    case TranslationFailure::Unrecognised: return "unrecognised answer";
+    case TranslationFailure::ServiceError: return "service error";
+    case TranslationFailure::Cancelled: return "cancelled";
+    case TranslationFailure::Quota: return "quota used up";
+    case TranslationFailure::Auth: return "key refused";
     }
     return "failed";
 }
@@ -132,28 +118,22 @@ GbkText failureNotice(const TranslationResult& result)
 {
     switch (result.failure) {
     case TranslationFailure::None:
-    case TranslationFailure::Cancelled:
-        return {};
-    case TranslationFailure::Unreachable:
-        return "翻译失败：无法连接翻译服务，稍后自动重试"_gbk;
-    case TranslationFailure::TimedOut:
-        return "翻译失败：翻译服务没有及时回答，稍后自动重试"_gbk;
-    case TranslationFailure::RateLimited:
-        return "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"_gbk;
-    case TranslationFailure::Unrecognised:
-        return "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"_gbk;
+    case TranslationFailure::Cancelled: return {};
+    case TranslationFailure::Unreachable: return "翻译失败：无法连接翻译服务，稍后自动重试"_gbk;
+    case TranslationFailure::TimedOut: return "翻译失败：翻译服务没有及时回答，稍后自动重试"_gbk;
+    case TranslationFailure::RateLimited: return "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"_gbk;
+    case TranslationFailure::Unrecognised: return "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"_gbk;
     case TranslationFailure::ServiceError:
         return gbk("翻译失败：翻译服务出错（HTTP " + std::to_string(result.status) + "），稍后自动重试");
     case TranslationFailure::Quota:
         return "翻译失败：翻译服务的额度已用完，请在 translation.ini 中换用其他翻译引擎"_gbk;
-    case TranslationFailure::Auth:
-        return "翻译失败：翻译服务拒绝了密钥，请检查 translation.ini"_gbk;
+    case TranslationFailure::Auth: return "翻译失败：翻译服务拒绝了密钥，请检查 translation.ini"_gbk;
     }
     return "翻译失败"_gbk;
 }
 
 TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
-                                     TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
+    TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
 {
     TranslationResult out;
     if (text.empty())

@@ -73,7 +73,7 @@ const char* describe(TranslationFailure failure);
 // the empty text without asking the service.
 // `cancel` is the request owner's stop switch (none: runs to its time-outs).
 TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
-                                     TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel = {});
+    TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel = {});
 // The same, the translation alone: empty on any failure.
 GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction);
 

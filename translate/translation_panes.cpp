@@ -14,11 +14,11 @@ constexpr std::size_t kBack = 2;
 
 TranslationPanes::TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing)
     : TranslationPanes(
-          panes,
-          [service](const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
-              return requestTranslation(service, text, direction, cancel);
-          },
-          std::move(post), timing)
+        panes,
+        [service](const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
+            return requestTranslation(service, text, direction, cancel);
+        },
+        std::move(post), timing)
 {
 }
 
@@ -26,14 +26,14 @@ TranslationPanes::TranslationPanes(PaneAccess& panes, TranslateFunction translat
     : m_panes(panes)
     , m_post(std::move(post))
 {
-    const auto define = [this](std::size_t index, Pane source, Pane target, TranslationDirection direction,
-                               bool typed) {
-        Chain& chain = m_chains[index];
-        chain.source = source;
-        chain.target = target;
-        chain.direction = direction;
-        chain.typed = typed;
-    };
+    const auto define
+        = [this](std::size_t index, Pane source, Pane target, TranslationDirection direction, bool typed) {
+              Chain& chain = m_chains[index];
+              chain.source = source;
+              chain.target = target;
+              chain.direction = direction;
+              chain.typed = typed;
+          };
     define(kCustomer, Pane::CustomerOriginal, Pane::CustomerTranslation, TranslationDirection::EnglishToChinese, false);
     define(kInput, Pane::Input, Pane::MyTranslation, TranslationDirection::ChineseToEnglish, true);
     // The operator may correct the English by hand: typed too.
@@ -47,15 +47,15 @@ TranslationPanes::TranslationPanes(PaneAccess& panes, TranslateFunction translat
         };
         // On the worker thread: hand the answer to the UI thread, where it
         // is dropped if these panes are gone by then.
-        auto deliverLater = [this, c, alive = std::weak_ptr<int>(m_alive)](const GbkText& text,
-                                                                           const TranslationResult& result) {
-            m_post([this, c, alive, text, result] {
-                if (alive.lock())
-                    deliver(*c, text, result);
-            });
-        };
-        chain.worker = std::make_unique<TranslationWorker>(std::move(translate), std::move(deliverLater),
-                                                           chain.typed ? timing.typed : timing.written);
+        auto deliverLater
+            = [this, c, alive = std::weak_ptr<int>(m_alive)](const GbkText& text, const TranslationResult& result) {
+                  m_post([this, c, alive, text, result] {
+                      if (alive.lock())
+                          deliver(*c, text, result);
+                  });
+              };
+        chain.worker = std::make_unique<TranslationWorker>(
+            std::move(translate), std::move(deliverLater), chain.typed ? timing.typed : timing.written);
     }
 }
 
@@ -148,12 +148,9 @@ void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkT
 TranslationPanes::English TranslationPanes::englishState() const
 {
     switch (m_chains[kInput].state) {
-    case State::Ready:
-        return English::Ready;
-    case State::Waiting:
-        return English::Waiting;
-    case State::Failed:
-        return English::Failed;
+    case State::Ready: return English::Ready;
+    case State::Waiting: return English::Waiting;
+    case State::Failed: return English::Failed;
     }
     return English::Ready;
 }

@@ -23,7 +23,7 @@ public:
     // window, a list the test drains).
     using Post = std::function<void(std::function<void()>)>;
     struct Timing {
-        TranslationWorkerTiming typed{std::chrono::milliseconds(200)};  // panes a person types into
+        TranslationWorkerTiming typed{std::chrono::milliseconds(200)}; // panes a person types into
         TranslationWorkerTiming written{std::chrono::milliseconds(0)}; // panes the program writes
     };
 
@@ -77,8 +77,8 @@ private:
     Post m_post;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     std::array<Chain, 3> m_chains;
-    bool m_writing = false;        // one of our own pane writes is under way
-    bool m_englishByHand = false;  // the English pane was edited after the last input change
+    bool m_writing = false;       // one of our own pane writes is under way
+    bool m_englishByHand = false; // the English pane was edited after the last input change
     std::function<void()> m_onEnglishSettled;
 };
 

@@ -77,8 +77,8 @@ void TranslationWorker::run()
             // Nothing newer: ask again for the failed text after the back-off,
             // or at once when hurried.
             const std::uint64_t seen = m_changes;
-            const bool woken = m_changed.wait_for(lock, m_backOff,
-                                                  [&] { return m_changes != seen || m_hurry || m_stopping; });
+            const bool woken
+                = m_changed.wait_for(lock, m_backOff, [&] { return m_changes != seen || m_hurry || m_stopping; });
             if (m_stopping)
                 break;
             if (m_changes == seen && m_failedText) {

@@ -5,7 +5,6 @@
 // a worker already waiting is released, so shutdown never waits for a poll.
 
 #include <QObject>
-
 #include <condition_variable>
 #include <functional>
 #include <memory>

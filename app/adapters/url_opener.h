@@ -3,7 +3,6 @@
 // profile, so only http:// and https:// addresses are ever opened from them.
 
 #include <QUrl>
-
 #include <functional>
 
 namespace liaison {

@@ -34,8 +34,8 @@ public:
 
 private:
     std::shared_ptr<UiBridge> m_bridge;
-    MainWindow* m_window; // only touched on the UI thread, while the bridge is open
-    ChatLogFile m_logFile; // UI thread only
+    MainWindow* m_window;        // only touched on the UI thread, while the bridge is open
+    ChatLogFile m_logFile;       // UI thread only
     quint64 m_savedRevision = 0; // chatLogBox's revision when m_logFile last held it
 };
 

@@ -24,24 +24,75 @@ EditBox* WindowPorts::paneBox(Pane pane) const
     return m_controls.inputBox;
 }
 
-GbkText WindowPorts::paneText(Pane pane) { return paneBox(pane)->text(); }
-void WindowPorts::setPaneText(Pane pane, const GbkText& text) { paneBox(pane)->setText(text); }
-void WindowPorts::setPaneNotice(Pane pane, const GbkText& notice) { paneBox(pane)->setPlaceholder(notice); }
+GbkText WindowPorts::paneText(Pane pane)
+{
+    return paneBox(pane)->text();
+}
+void WindowPorts::setPaneText(Pane pane, const GbkText& text)
+{
+    paneBox(pane)->setText(text);
+}
+void WindowPorts::setPaneNotice(Pane pane, const GbkText& notice)
+{
+    paneBox(pane)->setPlaceholder(notice);
+}
 
-GbkText WindowPorts::accountText() { return m_controls.accountBox->text(); }
-void WindowPorts::setAccountText(const GbkText& text) { m_controls.accountBox->setText(text); }
-void WindowPorts::setWebLinkText(const GbkText& text) { m_controls.webLinkBox->setText(text); }
-void WindowPorts::setAccountNoteText(const GbkText& text) { m_controls.accountNoteBox->setText(text); }
-void WindowPorts::setLineStatusText(const GbkText& text) { m_controls.lineStatusBox->setText(text); }
-void WindowPorts::setEnableTimerPeriod(int milliseconds) { m_controls.enableTimer->setPeriod(milliseconds); }
-void WindowPorts::selectPage(int page) { m_controls.tabs->setCurrentIndex(page); }
+GbkText WindowPorts::accountText()
+{
+    return m_controls.accountBox->text();
+}
+void WindowPorts::setAccountText(const GbkText& text)
+{
+    m_controls.accountBox->setText(text);
+}
+void WindowPorts::setWebLinkText(const GbkText& text)
+{
+    m_controls.webLinkBox->setText(text);
+}
+void WindowPorts::setAccountNoteText(const GbkText& text)
+{
+    m_controls.accountNoteBox->setText(text);
+}
+void WindowPorts::setLineStatusText(const GbkText& text)
+{
+    m_controls.lineStatusBox->setText(text);
+}
+void WindowPorts::setEnableTimerPeriod(int milliseconds)
+{
+    m_controls.enableTimer->setPeriod(milliseconds);
+}
+void WindowPorts::selectPage(int page)
+{
+    m_controls.tabs->setCurrentIndex(page);
+}
 
-bool WindowPorts::sendOriginalSelected() { return m_controls.sendOriginalRadio->selected(); }
-bool WindowPorts::sendTranslationSelected() { return m_controls.sendTranslationRadio->selected(); }
-GbkText WindowPorts::inputText() { return m_controls.inputBox->text(); }
-GbkText WindowPorts::myTranslationText() { return m_controls.myTranslationBox->text(); }
-void WindowPorts::setInputText(const GbkText& text) { m_controls.inputBox->setText(text); }
-void WindowPorts::setSendOriginalSelected(bool selected) { m_controls.sendOriginalRadio->setSelected(selected); }
-void WindowPorts::setSendTranslationSelected(bool selected) { m_controls.sendTranslationRadio->setSelected(selected); }
+bool WindowPorts::sendOriginalSelected()
+{
+    return m_controls.sendOriginalRadio->selected();
+}
+bool WindowPorts::sendTranslationSelected()
+{
+    return m_controls.sendTranslationRadio->selected();
+}
+GbkText WindowPorts::inputText()
+{
+    return m_controls.inputBox->text();
+}
+GbkText WindowPorts::myTranslationText()
+{
+    return m_controls.myTranslationBox->text();
+}
+void WindowPorts::setInputText(const GbkText& text)
+{
+    m_controls.inputBox->setText(text);
+}
+void WindowPorts::setSendOriginalSelected(bool selected)
+{
+    m_controls.sendOriginalRadio->setSelected(selected);
+}
+void WindowPorts::setSendTranslationSelected(bool selected)
+{
+    m_controls.sendTranslationRadio->setSelected(selected);
+}
 
 } // namespace liaison

@@ -32,14 +32,9 @@ QString plainText(QString selected)
         case 0xfdd0: // frame start
         case 0xfdd1: // frame end
         case QChar::ParagraphSeparator:
-        case QChar::LineSeparator:
-            c = QLatin1Char('\n');
-            break;
-        case QChar::Nbsp:
-            c = QLatin1Char(' ');
-            break;
-        default:
-            break;
+        case QChar::LineSeparator: c = QLatin1Char('\n'); break;
+        case QChar::Nbsp: c = QLatin1Char(' '); break;
+        default: break;
         }
     }
     return selected;

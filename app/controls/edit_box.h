@@ -17,7 +17,7 @@ struct EditBoxStyle {
     bool multiLine = false;
     bool verticalScrollBar = false; // multi-line only
     bool readOnly = false;
-    bool thinBorder = false;        // one-pixel line instead of a sunken edge
+    bool thinBorder = false; // one-pixel line instead of a sunken edge
 };
 
 class EditBox : public QWidget {

@@ -12,7 +12,7 @@ QString toQString(const GbkText& text);
 GbkText fromQString(const QString& text);
 
 // A multi-line box keeps paragraphs; the program's texts use CR LF.
-QString toParagraphs(const GbkText& text);     // CR LF / CR / LF -> '\n'
-GbkText fromParagraphs(const QString& text);   // '\n' -> CR LF
+QString toParagraphs(const GbkText& text);   // CR LF / CR / LF -> '\n'
+GbkText fromParagraphs(const QString& text); // '\n' -> CR LF
 
 } // namespace liaison

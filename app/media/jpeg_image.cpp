@@ -1,9 +1,9 @@
 #include "app/media/jpeg_image.h"
 
+#include <jpeglib.h>
+
 #include <csetjmp>
 #include <cstdio>
-
-#include <jpeglib.h>
 
 namespace liaison {
 namespace {
@@ -19,7 +19,9 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-void ignoreMessage(j_common_ptr) {}
+void ignoreMessage(j_common_ptr)
+{
+}
 
 // Pictures larger than this are not ours; refuse them before allocating.
 constexpr JDIMENSION kMaxSide = 8192;
@@ -74,7 +76,7 @@ QImage decodeJpeg(const QByteArray& bytes)
         return {};
     QImage image;
     if (!decodeInto(reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<unsigned long>(bytes.size()),
-                    &image))
+            &image))
         return {};
     return image;
 }

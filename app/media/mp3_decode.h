@@ -2,7 +2,6 @@
 // Whole-file MP3 decoding with libmpg123, for the short chat sounds.
 
 #include <QByteArray>
-
 #include <string>
 
 namespace liaison {

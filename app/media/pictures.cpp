@@ -36,10 +36,8 @@ QImage imageOver(const unsigned char* begin, const unsigned char* end)
 QImage pictureImage(Picture which)
 {
     switch (which) {
-    case Picture::Background:
-        return imageOver(liaison_picture_background_begin, liaison_picture_background_end);
-    case Picture::HideButton:
-        return imageOver(liaison_picture_hide_begin, liaison_picture_hide_end);
+    case Picture::Background: return imageOver(liaison_picture_background_begin, liaison_picture_background_end);
+    case Picture::HideButton: return imageOver(liaison_picture_hide_begin, liaison_picture_hide_end);
     }
     return {};
 }

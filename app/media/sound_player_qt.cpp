@@ -77,7 +77,12 @@ void QtSoundPlayer::playNow(const std::string& nativeFile)
             // Played to the end: release the device and the samples later,
             // outside the sink's own signal.
             QMetaObject::invokeMethod(
-                this, [this, sink] { if (m_sink.get() == sink) stopCurrent(); }, Qt::QueuedConnection);
+                this,
+                [this, sink] {
+                    if (m_sink.get() == sink)
+                        stopCurrent();
+                },
+                Qt::QueuedConnection);
         }
     });
     sink->start(m_buffer.get());

@@ -7,7 +7,6 @@
 #include <QAudio>
 #include <QBuffer>
 #include <QObject>
-
 #include <memory>
 #include <string>
 

@@ -7,13 +7,12 @@
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
-
 #include <cstdint>
 #include <vector>
 
-#include <xcb/xcb.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 namespace liaison {
 
@@ -76,8 +75,8 @@ public:
 
         std::vector<xcb_void_cookie_t> cookies;
         for (std::uint16_t variant : kLockVariants)
-            cookies.push_back(xcb_grab_key_checked(m_connection, 1, m_root, mask | variant, keycode,
-                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+            cookies.push_back(xcb_grab_key_checked(
+                m_connection, 1, m_root, mask | variant, keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         bool refused = false;
         for (xcb_void_cookie_t cookie : cookies) {
             // BadAccess: another client holds the key. Errors are values

@@ -4,7 +4,6 @@
 // the shutdown sequence runs as for any other close.
 
 #include <QObject>
-
 #include <functional>
 
 namespace liaison {

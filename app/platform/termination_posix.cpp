@@ -1,8 +1,8 @@
 #include "app/platform/termination.h"
 
 #include <QSocketNotifier>
-
 #include <csignal>
+
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,8 +44,7 @@ void watchTerminationRequests(QObject* context, std::function<void()> onRequest)
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, context);
     QObject::connect(notifier, &QSocketNotifier::activated, context, [onRequest = std::move(onRequest)] {
         char bytes[16];
-        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0) {}
         onRequest();
     });
 }

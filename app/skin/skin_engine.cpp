@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QThread>
-
 #include <cstdint>
 #include <exception>
 
@@ -52,9 +51,8 @@ bool apply(const skin::Skin& s)
 
 // Returns 1 when the skin was applied, 0 when the data was rejected (nothing
 // changed then). The text and the three integers are reserved and ignored.
-extern "C" __attribute__((visibility("default"))) std::int32_t
-SkinH_AttachRes(const unsigned char* data, std::int32_t size, const char* /*text*/, std::int32_t /*a*/,
-                std::int32_t /*b*/, std::int32_t /*c*/)
+extern "C" __attribute__((visibility("default"))) std::int32_t SkinH_AttachRes(const unsigned char* data,
+    std::int32_t size, const char* /*text*/, std::int32_t /*a*/, std::int32_t /*b*/, std::int32_t /*c*/)
 {
     if (data == nullptr || size <= 0)
         return 0;

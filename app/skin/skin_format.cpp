@@ -9,13 +9,17 @@ namespace {
 
 constexpr std::uint16_t kVersion = 1;
 constexpr std::uint32_t kMaxSections = 64;
-constexpr std::uint8_t kNoRole = 17;       // QPalette::NoRole
-constexpr std::uint8_t kRoleCount = 21;    // QPalette::NColorRoles
+constexpr std::uint8_t kNoRole = 17;    // QPalette::NoRole
+constexpr std::uint8_t kRoleCount = 21; // QPalette::NColorRoles
 
 // Bounds-checked little-endian reading; every read past the end fails.
 class Reader {
 public:
-    Reader(const unsigned char* data, std::size_t size) : m_data(data), m_size(size) {}
+    Reader(const unsigned char* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
 
     bool take(std::size_t n, const unsigned char** out)
     {
@@ -64,10 +68,17 @@ bool isCleanUtf8(std::string_view s)
         }
         std::size_t len;
         std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-        else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-        else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-        else return false;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else
+            return false;
         if (len > s.size() - i)
             return false;
         for (std::size_t k = 1; k < len; ++k) {

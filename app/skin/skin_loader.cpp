@@ -2,12 +2,12 @@
 
 #include "text/file_ops.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include <dlfcn.h>
+#include <unistd.h>
 
 // Provided by the skin assets library (app/skin).
 extern "C" const unsigned char liaison_skin_engine_begin[];
@@ -48,7 +48,7 @@ std::string libraryPathInCurrentDirectory()
 std::string_view embeddedSkinLibrary()
 {
     return {reinterpret_cast<const char*>(liaison_skin_engine_begin),
-            static_cast<std::size_t>(liaison_skin_engine_end - liaison_skin_engine_begin)};
+        static_cast<std::size_t>(liaison_skin_engine_end - liaison_skin_engine_begin)};
 }
 
 std::string_view embeddedSkin(int number)
@@ -96,7 +96,8 @@ bool SkinEngine::load(const std::string& path, QString* error)
     void* entry = dlsym(handle, kEntryName);
     if (entry == nullptr) {
         if (error)
-            *error = QString::fromUtf8("%1: no %2").arg(QString::fromLocal8Bit(path.c_str()), QString::fromUtf8(kEntryName));
+            *error = QString::fromUtf8("%1: no %2")
+                         .arg(QString::fromLocal8Bit(path.c_str()), QString::fromUtf8(kEntryName));
         dlclose(handle);
         return false;
     }

@@ -2,11 +2,11 @@
 
 #include "app/window/window_layout.h"
 
-#include <QCloseEvent>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
-#include <QScreen>
 #include <QKeyEvent>
+#include <QScreen>
 
 // The pictures live in a static library, whose resources the linker would
 // drop unless they are pulled in by name.

@@ -11,8 +11,8 @@
 
 namespace liaison {
 
-void setWindowRect(QWidget* window, int x, bool useX, int y, bool useY, int width, bool useWidth, int height,
-                   bool useHeight)
+void setWindowRect(
+    QWidget* window, int x, bool useX, int y, bool useY, int width, bool useWidth, int height, bool useHeight)
 {
     const QRect outer = window->frameGeometry();
     const QPoint position(useX ? x : outer.x(), useY ? y : outer.y());
@@ -30,8 +30,8 @@ void placeBottomRight(QWidget* window)
         return;
     const QRect whole = screen->geometry();
     const QSize outer = window->frameGeometry().size();
-    setWindowRect(window, whole.width() - outer.width(), true, whole.height() - outer.height() - kBottomMargin, true,
-                  0, false, 0, false);
+    setWindowRect(window, whole.width() - outer.width(), true, whole.height() - outer.height() - kBottomMargin, true, 0,
+        false, 0, false);
 }
 
 void setAlwaysOnTop(QWidget* window, bool onTop)

@@ -16,8 +16,8 @@ inline constexpr int kBottomMargin = 50;
 
 // Moves and sizes a top-level window; a value whose flag is false is taken
 // from the window's current outer rectangle.
-void setWindowRect(QWidget* window, int x, bool useX, int y, bool useY, int width, bool useWidth, int height,
-                   bool useHeight);
+void setWindowRect(
+    QWidget* window, int x, bool useX, int y, bool useY, int width, bool useWidth, int height, bool useHeight);
 // Bottom-right corner of the whole primary screen (not its work area),
 // 50 pixels above the bottom edge; the size is kept.
 void placeBottomRight(QWidget* window);

@@ -4,14 +4,13 @@
 #include "app/controls/file_list_box.h"
 #include "app/controls/label.h"
 #include "app/controls/period_timer.h"
-#include "app/media/pictures.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "app/media/pictures.h"
 
 #include <QFrame>
 #include <QPushButton>
 #include <QStringList>
-
 #include <string_view>
 
 namespace liaison {
@@ -26,8 +25,8 @@ enum Look : unsigned {
     VerticalScroll = 1u << 1,
     ReadOnly = 1u << 2,
     ThinBorder = 1u << 3,
-    LogText = 1u << 4,     // grey text on white, 16 pixels high
-    RedNotice = 1u << 5,   // red, 12 pixels high, underlined
+    LogText = 1u << 4,   // grey text on white, 16 pixels high
+    RedNotice = 1u << 5, // red, 12 pixels high, underlined
     HandCursor = 1u << 6,
 };
 
@@ -61,7 +60,8 @@ constexpr ControlRow kControls[] = {
     {"customerTranslationBox", Kind::Edit, "translationPanel", 0, 5, 159, 381, 96, "", kPane},
     {"myTranslationLabel", Kind::Label, "translationPanel", 0, 8, 258, 180, 24, "我的译文（同步输入框）", Plain},
     {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kPane},
-    {"backTranslationLabel", Kind::Label, "translationPanel", 0, 8, 356, 204, 24, "反翻译验算我的译文（同步输入框）", Plain},
+    {"backTranslationLabel", Kind::Label, "translationPanel", 0, 8, 356, 204, 24, "反翻译验算我的译文（同步输入框）",
+        Plain},
     {"backTranslationBox", Kind::Edit, "translationPanel", 0, 5, 380, 381, 75, "", kPane},
     {"enterSendLabel", Kind::Label, "translationPanel", 0, 10, 463, 82, 16, "回车发送设置：", Plain},
     {"sendOriginalRadio", Kind::Radio, "translationPanel", 0, 95, 465, 69, 16, "发送原文", Plain},
@@ -93,7 +93,8 @@ QString fromUtf8(const char* text)
 QFont pixelFont(int pixels)
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setFamilies(
+        {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Sans SC"), QStringLiteral("WenQuanYi Micro Hei")});
     font.setPixelSize(pixels);
     return font;
 }
@@ -108,8 +109,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         label->setText(caption);
         return label;
     }
-    case Kind::Tabs:
-        return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
+    case Kind::Tabs: return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
@@ -129,10 +129,8 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         button->setAutoDefault(false);
         return button;
     }
-    case Kind::Radio:
-        return new RadioButton(caption, parent);
-    case Kind::FileList:
-        return new FileListBox(parent);
+    case Kind::Radio: return new RadioButton(caption, parent);
+    case Kind::FileList: return new FileListBox(parent);
     }
     return nullptr;
 }
@@ -159,8 +157,7 @@ void applyLook(QWidget* control, unsigned look)
         control->setCursor(Qt::PointingHandCursor);
 }
 
-template <typename T>
-T* find(QWidget* window, const char* role)
+template <typename T> T* find(QWidget* window, const char* role)
 {
     return window->findChild<T*>(QString::fromLatin1(role));
 }

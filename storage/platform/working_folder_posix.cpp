@@ -3,14 +3,14 @@
 
 #include "storage/working_folder.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <vector>
 
 namespace liaison {
 namespace {
@@ -46,8 +46,8 @@ WorkingFolderFacts workingFolderFacts(const std::string& programFolder)
 {
     WorkingFolderFacts facts;
     facts.programFolder = programFolder;
-    facts.programFolderWritable =
-        !programFolder.empty() && ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    facts.programFolderWritable
+        = !programFolder.empty() && ::faccessat(AT_FDCWD, programFolder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     const std::string marker = programFolder + "/" + kInstalledForAllUsersMarker;
     facts.installedForAllUsers = !programFolder.empty() && ::access(marker.c_str(), F_OK) == 0;
     facts.xdgDataHome = environmentValue("XDG_DATA_HOME");

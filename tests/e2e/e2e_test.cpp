@@ -5,7 +5,6 @@
 #include "relay_sim.h"
 #include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
-
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +13,10 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <thread>
+
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -80,12 +80,16 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
     TempProgramDir::writeNative(dir.file("endpoints.ini"),
-                                "profile_base_url=" + base + "user/\n"
-                                "translation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n"
-                                "maker_page_url=" + base + "about\n");
+        "profile_base_url=" + base
+            + "user/\n"
+              "translation_host=127.0.0.1:"
+            + std::to_string(simulator.port())
+            + "\n"
+              "maker_page_url="
+            + base + "about\n");
     // Send the typed text, and look up the account "e2e".
-    TempProgramDir::writeNative(dir.file("setting.ini"),
-                                utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
+    TempProgramDir::writeNative(
+        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
 
     RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
@@ -126,13 +130,14 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("ok thanks"));
-    const std::string translateReply = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=%6F%6B%20%74%68%61%6E%6B%73";
+    const std::string translateReply
+        = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=%6F%6B%20%74%68%61%6E%6B%73";
     ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, translateReply).empty(); }, 15s))
         << "the typed reply did not reach the input box whole";
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, "/relay/e2e/send.asp").empty(); }, 10s));
     EXPECT_EQ(requestsTo(simulator, "/relay/e2e/send.asp").front().target,
-              "/relay/e2e/send.asp?id=admin&key=%6F%6B%20%74%68%61%6E%6B%73");
+        "/relay/e2e/send.asp?id=admin&key=%6F%6B%20%74%68%61%6E%6B%73");
     EXPECT_EQ(simulator.answer("e2e", "api.asp"), "[tobrin]ok thanks");
 
     // Let one more poll bring the reply into the log, then close with Esc.

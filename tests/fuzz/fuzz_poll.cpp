@@ -11,8 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace liaison;
 
@@ -37,7 +38,8 @@ struct FixedClock final : Clock {
 void enterScratchDirectory()
 {
     static const bool entered = [] {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/liaison-poll-XXXXXX" : "/tmp/liaison-poll-XXXXXX";
+        std::string pattern
+            = access("/dev/shm", W_OK) == 0 ? "/dev/shm/liaison-poll-XXXXXX" : "/tmp/liaison-poll-XXXXXX";
         FUZZ_CHECK(mkdtemp(pattern.data()) != nullptr);
         FUZZ_CHECK(chdir(pattern.c_str()) == 0);
         return true;
@@ -47,7 +49,11 @@ void enterScratchDirectory()
 
 class Reader {
 public:
-    Reader(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    Reader(const std::uint8_t* data, std::size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     bool done() const { return m_pos >= m_size; }
     std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     std::string bytes(std::size_t n)
@@ -78,7 +84,8 @@ ByteBuffer nextAnswer(Reader& in)
 
 void checkEntry(const GbkText& entry, std::string_view prefix, const GbkText& message)
 {
-    const std::string expected = std::string(prefix) + nowText(FixedClock()).bytes() + "\r\n" + message.bytes() + "\r\n\r\n";
+    const std::string expected
+        = std::string(prefix) + nowText(FixedClock()).bytes() + "\r\n" + message.bytes() + "\r\n\r\n";
     FUZZ_CHECK(entry.bytes() == expected);
     FUZZ_CHECK(message.size() >= 1 && message.size() <= 199);
 }
@@ -105,9 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const ByteBuffer operatorBody = nextAnswer(in);
         const ByteBuffer customerBody = nextAnswer(in);
         PollContext context{relay, state, view, view, clock, 0};
-        context.fetch = [&](const GbkText& url) {
-            return url.view().ends_with("api2.asp") ? customerBody : operatorBody;
-        };
+        context.fetch
+            = [&](const GbkText& url) { return url.view().ends_with("api2.asp") ? customerBody : operatorBody; };
         const std::size_t entriesBefore = view.entries.size();
         const std::size_t paneBefore = view.customerPane.size();
         const bool logged = pollRelayOnce(context);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+
 #include <unistd.h>
 
 using namespace liaison;
@@ -20,7 +21,8 @@ namespace {
 const std::string& scratchDirectory()
 {
     static const std::string dir = [] {
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/liaison-fuzz-XXXXXX" : "/tmp/liaison-fuzz-XXXXXX";
+        std::string pattern
+            = access("/dev/shm", W_OK) == 0 ? "/dev/shm/liaison-fuzz-XXXXXX" : "/tmp/liaison-fuzz-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         FUZZ_CHECK(made != nullptr);
         return std::string(made);

@@ -4,7 +4,6 @@
 // it skips.
 
 #include "net/http_get.h"
-
 #include "support/raw_http_server.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +52,7 @@ TEST(HttpPost, SendsTheBodyAndTheCallersHeaders)
     const std::string head = server.requests()[0];
     EXPECT_EQ(head.substr(0, head.find("\r\n")), "POST /v2/translate HTTP/1.0");
     EXPECT_NE(head.find("\r\nAccept: */*\r\nAuthorization: DeepL-Auth-Key k\r\nContent-Type: application/json\r\n"),
-              std::string::npos)
+        std::string::npos)
         << head;
     EXPECT_NE(head.find("\r\nContent-Length: 11\r\n"), std::string::npos) << head;
     EXPECT_EQ(server.bodies()[0], options.body);
@@ -66,7 +65,10 @@ struct RetryAfterCase {
     std::optional<std::chrono::seconds> expected;
 };
 
-void PrintTo(const RetryAfterCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RetryAfterCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RetryAfterTest : public ::testing::TestWithParam<RetryAfterCase> {};
 
@@ -78,11 +80,10 @@ TEST_P(RetryAfterTest, IsPassedOnWhenSent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Headers, RetryAfterTest,
-                         ::testing::Values(RetryAfterCase{"Seconds", 429, "Retry-After: 120\r\n", 120s},
-                                           RetryAfterCase{"OnAnyStatus", 503, "retry-after: 5\r\n", 5s},
-                                           RetryAfterCase{"None", 429, "", std::nullopt},
-                                           RetryAfterCase{"Garbage", 429, "Retry-After: soon\r\n", std::nullopt}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RetryAfterCase{"Seconds", 429, "Retry-After: 120\r\n", 120s},
+        RetryAfterCase{"OnAnyStatus", 503, "retry-after: 5\r\n", 5s}, RetryAfterCase{"None", 429, "", std::nullopt},
+        RetryAfterCase{"Garbage", 429, "Retry-After: soon\r\n", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A port free on 127.0.0.1 just now.
 int freePort()
@@ -180,7 +181,10 @@ struct ProxyCase {
     const char* scheme;
 };
 
-void PrintTo(const ProxyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProxyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HttpProxyTest : public ::testing::TestWithParam<ProxyCase> {};
 
@@ -212,13 +216,12 @@ TEST_P(HttpProxyTest, RequestGoesThroughTheProxyOrNowhere)
     EXPECT_EQ(server.requests().size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Proxies, HttpProxyTest,
+INSTANTIATE_TEST_SUITE_P(Proxies, HttpProxyTest,
     ::testing::Values(ProxyCase{"Socks5h", "microsocks", {"-i", "127.0.0.1", "-p", "{port}"}, "", "socks5h"},
-                      ProxyCase{"Http", "tinyproxy", {"-d", "-c", "{config}"},
-                                "Port {port}\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 10\n"
-                                "LogLevel Critical\n",
-                                "http"}),
+        ProxyCase{"Http", "tinyproxy", {"-d", "-c", "{config}"},
+            "Port {port}\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 10\n"
+            "LogLevel Critical\n",
+            "http"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A proxy named in the environment never carries a request that names none.

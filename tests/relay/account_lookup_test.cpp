@@ -1,9 +1,7 @@
-#include "relay/account_lookup.h"
-
 #include "recorders.h"
+#include "relay/account_lookup.h"
 #include "relay_test_fixture.h"
 #include "support/test_support.h"
-
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +34,10 @@ struct ProfileCase {
 };
 
 // Test names carry the case name, not the bytes of the case.
-void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ProfileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProfileShapeTest : public ::testing::TestWithParam<ProfileCase> {};
 
@@ -46,18 +47,15 @@ TEST_P(ProfileShapeTest, UsableOnlyAtExactlySixteenCrLfLines)
     EXPECT_EQ(profile.size(), GetParam().usable ? 16u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, ProfileShapeTest,
+INSTANTIATE_TEST_SUITE_P(Bodies, ProfileShapeTest,
     ::testing::Values(ProfileCase{"SixteenWithFinalCrLf", lines(16), true},
-                      ProfileCase{"SixteenWithoutFinalCrLf", lines(16).substr(0, lines(16).size() - 2), true},
-                      ProfileCase{"SixteenAndAnEmptyLine", lines(16) + "\r\n", false},
-                      ProfileCase{"Fifteen", lines(15), false},
-                      ProfileCase{"Seventeen", lines(17), false},
-                      ProfileCase{"SixteenEndedByLfAlone", lines(16, "\n"), false},
-                      ProfileCase{"Empty", "", false},
-                      ProfileCase{"ErrorPage", "<html><body><h1>404 Not Found</h1></body></html>", false},
-                      // The body ends at a NUL, however many lines follow.
-                      ProfileCase{"NulCutsTheText", lines(8) + std::string(1, '\0') + lines(8), false}),
+        ProfileCase{"SixteenWithoutFinalCrLf", lines(16).substr(0, lines(16).size() - 2), true},
+        ProfileCase{"SixteenAndAnEmptyLine", lines(16) + "\r\n", false}, ProfileCase{"Fifteen", lines(15), false},
+        ProfileCase{"Seventeen", lines(17), false}, ProfileCase{"SixteenEndedByLfAlone", lines(16, "\n"), false},
+        ProfileCase{"Empty", "", false},
+        ProfileCase{"ErrorPage", "<html><body><h1>404 Not Found</h1></body></html>", false},
+        // The body ends at a NUL, however many lines follow.
+        ProfileCase{"NulCutsTheText", lines(8) + std::string(1, '\0') + lines(8), false}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
 // --- The lookup against the simulator's profile server ---
@@ -145,8 +143,9 @@ TEST_F(AccountLookupTest, EmptyNoteAndStatusLinesAreStillUsable)
 
     lookUp("abc");
 
-    EXPECT_EQ(page.events, (std::vector<std::string>{"account:abc", "link:" + relayPrefix() + "abc/", "note:",
-                                                     "status:", "timer:3000", "page:0"}));
+    EXPECT_EQ(page.events,
+        (std::vector<std::string>{
+            "account:abc", "link:" + relayPrefix() + "abc/", "note:", "status:", "timer:3000", "page:0"}));
 }
 
 // Names go into URLs percent-encoded as UTF-8, unreserved ASCII as it is.
@@ -156,7 +155,10 @@ struct NameCase {
     std::string inUrl;
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AccountNameTest : public AccountLookupTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -171,11 +173,9 @@ TEST_P(AccountNameTest, NameIsEncodedTheSameInProfileUrlAndRelayAddress)
     EXPECT_EQ(page.account.bytes(), GetParam().accountGbk); // the box keeps the name as typed
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, AccountNameTest,
+INSTANTIATE_TEST_SUITE_P(Names, AccountNameTest,
     ::testing::Values(NameCase{"PlainAscii", "Shop-01._~x", "Shop-01._~x"},
-                      NameCase{"SpaceAndHash", "a b#c", "a%20b%23c"},
-                      NameCase{"Chinese", "\xC4\xE3\xBA\xC3", "%E4%BD%A0%E5%A5%BD"}),
+        NameCase{"SpaceAndHash", "a b#c", "a%20b%23c"}, NameCase{"Chinese", "\xC4\xE3\xBA\xC3", "%E4%BD%A0%E5%A5%BD"}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 TEST(AccountLookupRefetchTest, ProfileThatBreaksOnTheSecondFetchChangesOnlyTheAccountBox)

@@ -1,6 +1,5 @@
-#include "relay_test_fixture.h"
-
 #include "net/http_get.h"
+#include "relay_test_fixture.h"
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,9 @@
-#include "relay/poll_scheduler.h"
-
+#include "net/http_get.h"
 #include "recorders.h"
+#include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
 #include "relay_test_fixture.h"
 #include "support/test_support.h"
-
-#include "net/http_get.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +91,7 @@ TEST(PollSchedulerTest, RapidTicksNeverRunTwoPollsAtOnce)
         PollScheduler scheduler([&] {
             const int now = ++inside;
             int seen = mostInside.load();
-            while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {
-            }
+            while (now > seen && !mostInside.compare_exchange_weak(seen, now)) {}
             std::this_thread::sleep_for(200us);
             ++polls;
             --inside;

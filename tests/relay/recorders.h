@@ -36,7 +36,10 @@ private:
 // Texts are recorded as their GBK bytes.
 class RecordingView final : public ChatView {
 public:
-    explicit RecordingView(EventLog& log) : m_log(log) {}
+    explicit RecordingView(EventLog& log)
+        : m_log(log)
+    {
+    }
     void appendChatLog(const GbkText& entry) override { m_log.add("log:" + entry.bytes()); }
     void setCustomerOriginal(const GbkText& message) override { m_log.add("pane:" + message.bytes()); }
     void makeWindowVisible() override { m_log.add("visible"); }
@@ -48,7 +51,10 @@ private:
 
 class RecordingSounds final : public SoundPlayer {
 public:
-    explicit RecordingSounds(EventLog& log) : m_log(log) {}
+    explicit RecordingSounds(EventLog& log)
+        : m_log(log)
+    {
+    }
     void play(const GbkText& file) override { m_log.add("sound:" + file.bytes()); }
 
 private:
@@ -64,7 +70,11 @@ public:
 class RecordingAccountPage final : public AccountPage {
 public:
     GbkText accountText() override { return account; }
-    void setAccountText(const GbkText& text) override { account = text; events.push_back("account:" + text.bytes()); }
+    void setAccountText(const GbkText& text) override
+    {
+        account = text;
+        events.push_back("account:" + text.bytes());
+    }
     void setWebLinkText(const GbkText& text) override { events.push_back("link:" + text.bytes()); }
     void setAccountNoteText(const GbkText& text) override { events.push_back("note:" + text.bytes()); }
     void setLineStatusText(const GbkText& text) override { events.push_back("status:" + text.bytes()); }

@@ -1,9 +1,7 @@
-#include "relay/relay_poll.h"
-
 #include "recorders.h"
+#include "relay/relay_poll.h"
 #include "relay_test_fixture.h"
 #include "support/test_support.h"
-
 #include "text/codepage.h"
 #include "text/file_ops.h"
 
@@ -21,7 +19,12 @@ using relaysim::FaultKind;
 // default moment, 2019-03-07 14:05:09.
 const std::string kOperatorPrefix = "\xCE\xD2\xA3\xBA\x20";
 const std::string kCustomerPrefix = "\xBF\xCD\xA3\xBA\x20";
-const std::string kNow = "2019\xC4\xEA" "3\xD4\xC2" "7\xC8\xD5" "14\xCA\xB1" "5\xB7\xD6" "9\xC3\xEB";
+const std::string kNow = "2019\xC4\xEA"
+                         "3\xD4\xC2"
+                         "7\xC8\xD5"
+                         "14\xCA\xB1"
+                         "5\xB7\xD6"
+                         "9\xC3\xEB";
 const std::string kNi = "\xE4\xBD\xA0"; // 你 in UTF-8; C4 E3 in GBK
 
 std::string entry(const std::string& prefix, const std::string& gbkMessage)
@@ -75,12 +78,15 @@ protected:
 
 struct MarkerCase {
     const char* name;
-    std::string answer;                  // UTF-8, as the relay sends it
+    std::string answer;                 // UTF-8, as the relay sends it
     std::optional<std::string> message; // GBK, when it is logged
 };
 
 // Test names carry the case name, not the bytes of the case.
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class MarkerTest : public RelayPollTest, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -102,15 +108,12 @@ TEST_P(MarkerTest, CustomerAnswerIsLoggedOnlyAsAMarkedMessageOfOneTo199Bytes)
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("you.txt")), utf8ToGbk(c.answer).bytes());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, MarkerTest,
-    ::testing::Values(
-        MarkerCase{"MarkerInTheMiddle", "ab[tobrin]cd", "abcd"},
+INSTANTIATE_TEST_SUITE_P(Answers, MarkerTest,
+    ::testing::Values(MarkerCase{"MarkerInTheMiddle", "ab[tobrin]cd", "abcd"},
         MarkerCase{"MarkerRemovedEverywhere", "[tobrin]ab[tobrin]cd", "abcd"},
         MarkerCase{"MarkerAlone", "[tobrin]", std::nullopt},
         MarkerCase{"OtherLetterCaseIsNoMarker", "[TOBRIN]abcd", std::nullopt},
-        MarkerCase{"NoMarker", "abcd", std::nullopt},
-        MarkerCase{"EmptyAnswer", "", std::nullopt},
+        MarkerCase{"NoMarker", "abcd", std::nullopt}, MarkerCase{"EmptyAnswer", "", std::nullopt},
         MarkerCase{"Ascii199Bytes", "[tobrin]" + std::string(199, 'a'), std::string(199, 'a')},
         MarkerCase{"Ascii200Bytes", "[tobrin]" + std::string(200, 'a'), std::nullopt},
         // Lengths count GBK bytes: 99 Chinese characters and one letter
@@ -130,7 +133,10 @@ struct SequenceCase {
     std::vector<std::string> logged;  // the messages logged, in order
 };
 
-void PrintTo(const SequenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SequenceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SequenceTest : public RelayPollTest, public ::testing::WithParamInterface<SequenceCase> {};
 
@@ -149,24 +155,21 @@ TEST_P(SequenceTest, LogsEachNewMessageOnceWithOneSound)
 
     std::vector<std::string> expectedEvents;
     for (const std::string& message : c.logged) {
-        expectedEvents.insert(expectedEvents.end(), {"log:" + entry(kCustomerPrefix, message), "pane:" + message,
-                                                     "sound:chat.mp3", "visible", "normal"});
+        expectedEvents.insert(expectedEvents.end(),
+            {"log:" + entry(kCustomerPrefix, message), "pane:" + message, "sound:chat.mp3", "visible", "normal"});
     }
     EXPECT_EQ(events.events(), expectedEvents);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, SequenceTest,
-    ::testing::Values(
-        SequenceCase{"SameAnswerTwice", {"[tobrin]A", "[tobrin]A"}, {"A"}},
+INSTANTIATE_TEST_SUITE_P(Sequences, SequenceTest,
+    ::testing::Values(SequenceCase{"SameAnswerTwice", {"[tobrin]A", "[tobrin]A"}, {"A"}},
         SequenceCase{"ABA", {"[tobrin]A", "[tobrin]B", "[tobrin]A"}, {"A", "B", "A"}},
         SequenceCase{"AFailedA", {"[tobrin]A", "!500", "[tobrin]A"}, {"A"}},
         SequenceCase{"AEmptyA", {"[tobrin]A", "", "[tobrin]A"}, {"A"}},
         SequenceCase{"OnlyMarkersMoved", {"[tobrin]A", "A[tobrin]"}, {"A"}},
         SequenceCase{"MarkerAloneKeepsTheLastAccepted", {"[tobrin]A", "[tobrin]", "[tobrin]A"}, {"A"}},
-        SequenceCase{"TooLongKeepsTheLastAccepted",
-                     {"[tobrin]A", "[tobrin]" + std::string(250, 'x'), "[tobrin]A"},
-                     {"A"}}),
+        SequenceCase{
+            "TooLongKeepsTheLastAccepted", {"[tobrin]A", "[tobrin]" + std::string(250, 'x'), "[tobrin]A"}, {"A"}}),
     [](const ::testing::TestParamInfo<SequenceCase>& info) { return std::string(info.param.name); });
 
 TEST_F(RelayPollTest, TooLongMessageStillBecomesTheLatestMessage)
@@ -203,7 +206,8 @@ TEST_F(RelayPollTest, OperatorMessageLeavesWindowAndCustomerPaneAlone)
 {
     operatorAnswers("[tobrin]thanks");
     EXPECT_TRUE(poll());
-    EXPECT_EQ(events.events(), (std::vector<std::string>{"log:" + entry(kOperatorPrefix, "thanks"), "sound:chat2.mp3"}));
+    EXPECT_EQ(
+        events.events(), (std::vector<std::string>{"log:" + entry(kOperatorPrefix, "thanks"), "sound:chat2.mp3"}));
 }
 
 // --- The last-answer files ---
@@ -257,8 +261,9 @@ TEST_F(RelayPollTest, PollFetchesBothPagesOfTheCurrentAddress)
     std::vector<std::string> targets;
     for (const auto& request : simulator().requests())
         targets.push_back(request.method + " " + request.target);
-    EXPECT_EQ(targets, (std::vector<std::string>{"GET /relay/acc/api.asp", "GET /relay/acc/api2.asp",
-                                                 "GET /relay/other/api.asp", "GET /relay/other/api2.asp"}));
+    EXPECT_EQ(targets,
+        (std::vector<std::string>{"GET /relay/acc/api.asp", "GET /relay/acc/api2.asp", "GET /relay/other/api.asp",
+            "GET /relay/other/api2.asp"}));
 }
 
 // --- Answers a broken relay may give ---
@@ -269,7 +274,10 @@ struct FaultCase {
     bool logged;
 };
 
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RelayFaultTest : public RelayPollTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -289,14 +297,13 @@ TEST_P(RelayFaultTest, BrokenCustomerPageNeitherCrashesNorLogsGarbage)
     EXPECT_LE(readWholeFile(GbkText("you.txt")).size(), 1024u * 1024u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, RelayFaultTest,
+INSTANTIATE_TEST_SUITE_P(Faults, RelayFaultTest,
     ::testing::Values(FaultCase{"ServerError", fault(FaultKind::Status, 500), false},
-                      FaultCase{"GarbageBytes", fault(FaultKind::Garbage), false},
-                      FaultCase{"NoMarker", fault(FaultKind::NoMarker), false},
-                      FaultCase{"TwoMegabytes", fault(FaultKind::Huge, 500, 2), false},
-                      // Malformed sequences become "?" and the message stays.
-                      FaultCase{"InvalidUtf8", fault(FaultKind::InvalidUtf8), true}),
+        FaultCase{"GarbageBytes", fault(FaultKind::Garbage), false},
+        FaultCase{"NoMarker", fault(FaultKind::NoMarker), false},
+        FaultCase{"TwoMegabytes", fault(FaultKind::Huge, 500, 2), false},
+        // Malformed sequences become "?" and the message stays.
+        FaultCase{"InvalidUtf8", fault(FaultKind::InvalidUtf8), true}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 } // namespace

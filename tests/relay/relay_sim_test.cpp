@@ -1,16 +1,14 @@
 // The simulator is a test fixture and a demo for people: its own faults
 // would hide the relay logic's, so its protocol is checked here.
 
+#include "net/http_get.h"
+#include "phrasebook.h"
 #include "relay/account_lookup.h"
 #include "relay_test_fixture.h"
 
-#include "net/http_get.h"
-#include "phrasebook.h"
-
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
-
-#include <gtest/gtest.h>
 
 namespace liaison::test {
 namespace {
@@ -36,7 +34,10 @@ struct PhraseCase {
 };
 
 // Test names carry the case name, not the bytes of the case.
-void PrintTo(const PhraseCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const PhraseCase& c, std::ostream* os)
+{
+    *os << c.text;
+}
 
 class PhrasebookTest : public ::testing::TestWithParam<PhraseCase> {};
 
@@ -50,11 +51,9 @@ TEST_P(PhrasebookTest, AnswersInTheServicesShape)
 }
 
 INSTANTIATE_TEST_SUITE_P(Phrases, PhrasebookTest,
-                         ::testing::Values(PhraseCase{"Hello!", "en", "你好"},
-                                           PhraseCase{"  where is my ORDER? ", "en", "我的订单在哪里"},
-                                           PhraseCase{"谢谢", "zh-CN", "Thank you"},
-                                           PhraseCase{"请稍等。", "zh-CN", "Please wait a moment"},
-                                           PhraseCase{"purple elephants", "en", "[untranslated] purple elephants"}));
+    ::testing::Values(PhraseCase{"Hello!", "en", "你好"}, PhraseCase{"  where is my ORDER? ", "en", "我的订单在哪里"},
+        PhraseCase{"谢谢", "zh-CN", "Thank you"}, PhraseCase{"请稍等。", "zh-CN", "Please wait a moment"},
+        PhraseCase{"purple elephants", "en", "[untranslated] purple elephants"}));
 
 TEST_F(RelaySimTest, ProfileIsSixteenGbkLinesLeadingBackToTheRelay)
 {
@@ -92,9 +91,8 @@ TEST_F(RelaySimTest, ControlInterfaceSetsAnswersFaultsAndListsRequests)
     EXPECT_EQ(get("/relay/abc/api.asp").size(), 3u * 1024 * 1024);
     EXPECT_EQ(post("/control/fault?path=/x&kind=bogus")->status, 400);
 
-    const auto requests = nlohmann::json::parse(httplib::Client("127.0.0.1", simulator().port())
-                                                    .Get("/control/requests")
-                                                    ->body);
+    const auto requests
+        = nlohmann::json::parse(httplib::Client("127.0.0.1", simulator().port()).Get("/control/requests")->body);
     ASSERT_EQ(requests.size(), 4u); // control requests are not listed
     EXPECT_EQ(requests[0]["method"], "GET");
     EXPECT_EQ(requests[0]["target"], "/relay/abc/api.asp");

@@ -1,6 +1,5 @@
-#include "relay/reply_sender.h"
-
 #include "recorders.h"
+#include "relay/reply_sender.h"
 #include "relay_test_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,10 @@ struct SendCase {
 };
 
 // Test names carry the case name, not the bytes of the case.
-void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ReplySenderTest : public ::testing::Test {
 protected:
@@ -63,13 +65,12 @@ TEST_P(SendModeTest, SendsTheChosenTextFullyEncodedAndClearsTheInput)
     EXPECT_TRUE(form.input.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Modes, SendModeTest,
+INSTANTIATE_TEST_SUITE_P(Modes, SendModeTest,
     ::testing::Values(SendCase{"ChineseTyped", Mode::Original, "\xC4\xE3\xBA\xC3", "", "%E4%BD%A0%E5%A5%BD"},
-                      SendCase{"LettersEncodedToo", Mode::Original, "ok", "", "%6F%6B"},
-                      SendCase{"SpaceAndHashCutNothing", Mode::Original, "a b#c", "", "%61%20%62%23%63"},
-                      SendCase{"EmptyInputSendsEmptyKey", Mode::Original, "", "", ""},
-                      SendCase{"TranslationWhateverTheInput", Mode::Translation, "\xC4\xE3", "Hi", "%48%69"}),
+        SendCase{"LettersEncodedToo", Mode::Original, "ok", "", "%6F%6B"},
+        SendCase{"SpaceAndHashCutNothing", Mode::Original, "a b#c", "", "%61%20%62%23%63"},
+        SendCase{"EmptyInputSendsEmptyKey", Mode::Original, "", "", ""},
+        SendCase{"TranslationWhateverTheInput", Mode::Translation, "\xC4\xE3", "Hi", "%48%69"}),
     [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplySenderTest, RelayRecordsTheDecodedReplyAsTheOperatorsLatest)
@@ -96,7 +97,10 @@ struct UnsentCase {
     SendOutcome outcome;
 };
 
-void PrintTo(const UnsentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnsentCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class UnsentTest : public ReplySenderTest, public ::testing::WithParamInterface<UnsentCase> {};
 
@@ -116,15 +120,13 @@ TEST_P(UnsentTest, TypedTextStays)
     EXPECT_TRUE(targets().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, UnsentTest,
+INSTANTIATE_TEST_SUITE_P(Failures, UnsentTest,
     ::testing::Values(UnsentCase{"NeitherRadio", Mode::Neither, "sim", 2, SendOutcome::NothingToSend},
-                      UnsentCase{"NoRelayAddressYet", Mode::Original, "", 2, SendOutcome::NotSent},
-                      // Port 1 on the loopback: nobody listens there.
-                      UnsentCase{"RelayUnreachable", Mode::Original, "http://127.0.0.1:1/relay/acc/", 2,
-                                 SendOutcome::NotSent},
-                      // 9 bytes a character after "key=": past 2,047 bytes of path and query.
-                      UnsentCase{"UrlOverTheLengthLimit", Mode::Original, "sim", 230, SendOutcome::NotSent}),
+        UnsentCase{"NoRelayAddressYet", Mode::Original, "", 2, SendOutcome::NotSent},
+        // Port 1 on the loopback: nobody listens there.
+        UnsentCase{"RelayUnreachable", Mode::Original, "http://127.0.0.1:1/relay/acc/", 2, SendOutcome::NotSent},
+        // 9 bytes a character after "key=": past 2,047 bytes of path and query.
+        UnsentCase{"UrlOverTheLengthLimit", Mode::Original, "sim", 230, SendOutcome::NotSent}),
     [](const ::testing::TestParamInfo<UnsentCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ReplySenderTest, LongestReplyUnderTheLimitIsSent)

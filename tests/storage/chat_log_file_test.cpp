@@ -34,7 +34,10 @@ struct Cut {
     void (*meanwhile)(const std::string& logFile);
 };
 
-void PrintTo(const Cut& cut, std::ostream* out) { *out << cut.name; }
+void PrintTo(const Cut& cut, std::ostream* out)
+{
+    *out << cut.name;
+}
 
 class InterruptedAppendTest : public ::testing::TestWithParam<Cut> {
 protected:
@@ -72,7 +75,8 @@ TEST_P(InterruptedAppendTest, NextLoadCutsOffThePieceOfTheEntry)
     std::filesystem::create_directory("聊天记录");
     TempProgramDir::writeNative(kToday, before.bytes());
 
-    const std::size_t written = GetParam().entryBytesWritten == kAllButOne ? entry.size() - 1 : GetParam().entryBytesWritten;
+    const std::size_t written
+        = GetParam().entryBytesWritten == kAllButOne ? entry.size() - 1 : GetParam().entryBytesWritten;
     appendInChildKilledAt(before.size() + written, entry);
     ASSERT_EQ(std::filesystem::file_size(kToday), before.size() + written)
         << "the crash did not leave the piece this case is about";
@@ -97,15 +101,14 @@ TEST_P(InterruptedAppendTest, NextLoadCutsOffThePieceOfTheEntry)
     EXPECT_EQ(loadTodayLog(clock).bytes(), again);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crash, InterruptedAppendTest,
+INSTANTIATE_TEST_SUITE_P(Crash, InterruptedAppendTest,
     ::testing::Values(Cut{"BeforeAnyByte", 0, nullptr},
-                      // "我" is two bytes: the cut falls inside the character.
-                      Cut{"InsideATwoByteCharacter", 1, nullptr}, Cut{"OneByteShort", kAllButOne, nullptr},
-                      Cut{"ThenAnotherProgramAppended", 5,
-                          [](const std::string& file) {
-                              TempProgramDir::writeNative(file, TempProgramDir::readNative(file) + "typed elsewhere");
-                          }}),
+        // "我" is two bytes: the cut falls inside the character.
+        Cut{"InsideATwoByteCharacter", 1, nullptr}, Cut{"OneByteShort", kAllButOne, nullptr},
+        Cut{"ThenAnotherProgramAppended", 5,
+            [](const std::string& file) {
+                TempProgramDir::writeNative(file, TempProgramDir::readNative(file) + "typed elsewhere");
+            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

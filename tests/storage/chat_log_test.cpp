@@ -85,14 +85,15 @@ TEST_F(ChatLogTest, SaveReplacesTheWholeFile)
 TEST_F(TempProgramDirTest, HistoryListsFilesSortedAsTextIgnoringCase)
 {
     std::filesystem::create_directory(kDir);
-    for (const char* name : {"2019年3月7日.txt", "2019年3月10日.txt", "2019年10月1日.txt", "B.txt", "a.txt",
-                             "notes", ".hidden.txt"})
+    for (const char* name :
+        {"2019年3月7日.txt", "2019年3月10日.txt", "2019年10月1日.txt", "B.txt", "a.txt", "notes", ".hidden.txt"})
         TempProgramDir::writeNative(kDir + "/" + name, "x");
     std::filesystem::create_directory(kDir + "/sub.txt");
     std::filesystem::create_symlink("sub.txt", kDir + "/link-to-dir");
 
-    EXPECT_EQ(listDirectoryFiles(kDir), (std::vector<std::string>{"2019年10月1日.txt", "2019年3月10日.txt",
-                                                                  "2019年3月7日.txt", "a.txt", "B.txt", "notes"}));
+    EXPECT_EQ(listDirectoryFiles(kDir),
+        (std::vector<std::string>{
+            "2019年10月1日.txt", "2019年3月10日.txt", "2019年3月7日.txt", "a.txt", "B.txt", "notes"}));
 }
 
 TEST_F(TempProgramDirTest, HistoryOfAMissingDirectoryIsEmpty)

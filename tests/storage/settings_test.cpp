@@ -58,7 +58,10 @@ struct SaveCase {
 };
 
 // Test names in CTest show the case name, not its bytes.
-void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SaveSettingsTest : public TempProgramDirTest, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -81,41 +84,38 @@ TEST_P(SaveSettingsTest, WritesTheFileAndReadsItBack)
     EXPECT_EQ(restored.account, saved.account);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, SaveSettingsTest,
-    ::testing::Values(
-        SaveCase{"NoFile", std::nullopt, true, true, "", fileBytes(kDefaultsFile)},
+INSTANTIATE_TEST_SUITE_P(Files, SaveSettingsTest,
+    ::testing::Values(SaveCase{"NoFile", std::nullopt, true, true, "", fileBytes(kDefaultsFile)},
         SaveCase{"FirstShutdownExample", std::nullopt, true, false, "test",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>test\r\n")},
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>test\r\n")},
         SaveCase{"SameValuesAgain", fileBytes(kDefaultsFile), true, true, "", fileBytes(kDefaultsFile)},
         SaveCase{"RadioChangedInPlace", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n"), true,
-                 false, "abc", fileBytes(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>abc\r\n")},
+            false, "abc", fileBytes(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>abc\r\n")},
         // An empty stored value is still the key's line: filled in, not appended to.
         SaveCase{"EmptyAccountThenAccount", fileBytes(kDefaultsFile), true, true, "abc",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n")},
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n")},
         // Only the first line changes; a longer duplicate is not cut into.
         SaveCase{"DuplicateAccountLines",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n:::账号---->>abcdef\r\n"), true,
-                 true, "x",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>x\r\n:::账号---->>abcdef\r\n")},
-        SaveCase{"ValueWithLoneLf", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>a\nb\r\n"), true, true,
-                 "c", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>c\r\n")},
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n:::账号---->>abcdef\r\n"), true, true,
+            "x", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>x\r\n:::账号---->>abcdef\r\n")},
+        SaveCase{"ValueWithLoneLf", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>a\nb\r\n"), true,
+            true, "c", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>c\r\n")},
         // The key's line at the end without CR LF is that key's line, completed.
         SaveCase{"KeyLineAtEndWithoutCrLf", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>old"), true,
-                 true, "new", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>new\r\n")},
+            true, "new", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>new\r\n")},
         // A new line never continues the last one.
         SaveCase{"OtherLastLineWithoutCrLf", fileBytes("note"), false, true, "a",
-                 fileBytes("note\r\n:::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>a\r\n")},
+            fileBytes("note\r\n:::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>a\r\n")},
         // ":::翻译---->>" is not a prefix of ":::翻译2---->>".
         SaveCase{"KeyIsNoPrefixOfLongerKey", fileBytes(":::翻译2---->>假\r\n"), false, false, "",
-                 fileBytes(":::翻译2---->>假\r\n:::翻译---->>假\r\n:::账号---->>\r\n")},
+            fileBytes(":::翻译2---->>假\r\n:::翻译---->>假\r\n:::账号---->>\r\n")},
         SaveCase{"OtherLinesAndOrderKept", fileBytes("x=1\r\n:::账号---->>old\r\n:::翻译---->>真\r\n\r\n"), false, true,
-                 "new", fileBytes("x=1\r\n:::账号---->>new\r\n:::翻译---->>假\r\n\r\n:::翻译2---->>真\r\n")},
+            "new", fileBytes("x=1\r\n:::账号---->>new\r\n:::翻译---->>假\r\n\r\n:::翻译2---->>真\r\n")},
         // Pattern characters in a value are plain bytes.
         SaveCase{"AccountWithPatternCharacters", fileBytes(kDefaultsFile), true, true, R"(a.*(b)[c]\$|+?{2})",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>a.*(b)[c]\\$|+?{2}\r\n")},
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>a.*(b)[c]\\$|+?{2}\r\n")},
         SaveCase{"ChineseAccount", fileBytes(kDefaultsFile), true, true, "客服一号",
-                 fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>客服一号\r\n")}),
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>客服一号\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TempProgramDirTest, SavedExampleIsFiftyFourBytes)
@@ -164,7 +164,10 @@ struct RestoreCase {
 };
 
 // Test names in CTest show the case name, not its bytes.
-void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RestoreCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class RestoreSettingsTest : public TempProgramDirTest, public ::testing::WithParamInterface<RestoreCase> {};
 
@@ -181,13 +184,10 @@ TEST_P(RestoreSettingsTest, AppliesTheFile)
     EXPECT_EQ(form.account, gbk(c.account));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, RestoreSettingsTest,
-    ::testing::Values(
-        RestoreCase{"NoFile", std::nullopt, true, true, ""},
-        RestoreCase{"EmptyFile", "", true, true, ""},
+INSTANTIATE_TEST_SUITE_P(Files, RestoreSettingsTest,
+    ::testing::Values(RestoreCase{"NoFile", std::nullopt, true, true, ""}, RestoreCase{"EmptyFile", "", true, true, ""},
         RestoreCase{"BothNotSelected", fileBytes(":::翻译---->>假\r\n:::翻译2---->>假\r\n:::账号---->>abc\r\n"), false,
-                    false, "abc"},
+            false, "abc"},
         // Only exactly "假" means not selected.
         RestoreCase{"FalseWithTrailingSpace", fileBytes(":::翻译---->>假 \r\n:::翻译2---->>x\r\n"), true, true, ""},
         RestoreCase{"LongerKeyOnly", fileBytes(":::翻译2---->>假\r\n"), true, false, ""},
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
         RestoreCase{"FirstOfDuplicates", fileBytes(":::账号---->>one\r\n:::账号---->>two\r\n"), true, true, "one"},
         RestoreCase{"EmptyFirstOfDuplicates", fileBytes(":::账号---->>\r\n:::账号---->>two\r\n"), true, true, ""},
         RestoreCase{"ZeroByteEndsTheText", std::string(":::") + fileBytes("账号---->>ab") + std::string("\0c\r\n", 4),
-                    true, true, ""}),
+            true, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace liaison;
 using liaison::test::TempProgramDir;
@@ -28,7 +28,10 @@ struct ChoiceCase {
     std::string expected;
 };
 
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ChoiceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ChooseWorkingFolderTest : public ::testing::TestWithParam<ChoiceCase> {};
 
@@ -37,31 +40,31 @@ TEST_P(ChooseWorkingFolderTest, Chooses)
     EXPECT_EQ(chooseWorkingFolder(GetParam().facts), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Facts, ChooseWorkingFolderTest,
+INSTANTIATE_TEST_SUITE_P(Facts, ChooseWorkingFolderTest,
     ::testing::Values(
         // A build folder or an unpacked copy: nothing changes.
         ChoiceCase{"WritableProgramFolder", {"/work/build/bin", true, false, "/x/data", "/home/op"}, "/work/build/bin"},
-        ChoiceCase{"ReadOnlyUsesXdgDataHome", {"/usr/lib/liaison", false, false, "/x/data", "/home/op"},
-                   "/x/data/liaison"},
-        ChoiceCase{"XdgDataHomeWithSlash", {"/usr/lib/liaison", false, false, "/x/data/", "/home/op"},
-                   "/x/data/liaison"},
-        ChoiceCase{"XdgDataHomeUnset", {"/usr/lib/liaison", false, false, "", "/home/op"},
-                   "/home/op/.local/share/liaison"},
+        ChoiceCase{
+            "ReadOnlyUsesXdgDataHome", {"/usr/lib/liaison", false, false, "/x/data", "/home/op"}, "/x/data/liaison"},
+        ChoiceCase{
+            "XdgDataHomeWithSlash", {"/usr/lib/liaison", false, false, "/x/data/", "/home/op"}, "/x/data/liaison"},
+        ChoiceCase{
+            "XdgDataHomeUnset", {"/usr/lib/liaison", false, false, "", "/home/op"}, "/home/op/.local/share/liaison"},
         // Relative values are invalid for the XDG base directories: ignored.
         ChoiceCase{"XdgDataHomeRelative", {"/usr/lib/liaison", false, false, "data", "/home/op"},
-                   "/home/op/.local/share/liaison"},
+            "/home/op/.local/share/liaison"},
         // Root may write anywhere; the installed copy's folder stays the
         // package manager's all the same.
         ChoiceCase{"InstalledForAllUsersButWritable", {"/usr/lib/liaison", true, true, "", "/root"},
-                   "/root/.local/share/liaison"},
+            "/root/.local/share/liaison"},
         ChoiceCase{"NowhereElseToGo", {"/usr/lib/liaison", false, false, "", ""}, "/usr/lib/liaison"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Sets or unsets an environment variable for one test.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value) : m_name(name)
+    ScopedEnvironment(const char* name, std::optional<std::string> value)
+        : m_name(name)
     {
         if (const char* old = std::getenv(name))
             m_old = old;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -162,7 +163,7 @@ TEST_P(DiskFullTest, OldLogStaysWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Disk, DiskFullTest, ::testing::Values(FillUp::SmallFileSystem, FillUp::FileSizeLimit),
-                         [](const auto& info) { return nameOf(info.param); });
+    [](const auto& info) { return nameOf(info.param); });
 
 } // namespace
 } // namespace liaison::test

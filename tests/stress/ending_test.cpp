@@ -50,14 +50,15 @@ TEST(EndingTest, TerminateWhilePollIsStuckRunsTheShutdown)
     const auto signalled = std::chrono::steady_clock::now();
     p.process().signal(SIGTERM);
     const auto exitCode = p.process().waitForExit(5s);
-    RecordProperty("exit_after_sigterm_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                               std::chrono::steady_clock::now() - signalled)
-                                                               .count()));
+    RecordProperty("exit_after_sigterm_ms",
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - signalled)
+                .count()));
     ASSERT_TRUE(exitCode) << "SIGTERM did not end the program while a poll was stuck";
     EXPECT_EQ(*exitCode, 0);
     EXPECT_EQ(p.readTodayLog(), logged);
     EXPECT_EQ(TempProgramDir::readNative(p.file("setting.ini")),
-              gbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>stress\r\n"));
+        gbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>stress\r\n"));
 }
 
 } // namespace

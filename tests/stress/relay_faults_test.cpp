@@ -60,7 +60,7 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     ASSERT_TRUE(waitFor([&] { return p.countOf(p.relayPath("send.asp")) > 0; }, 5s))
         << "the window did not answer while a poll was stuck";
     EXPECT_EQ(p.requestsTo(p.relayPath("send.asp")).front().target,
-              p.relayPath("send.asp") + "?id=admin&key=%73%74%69%6C%6C%20%68%65%72%65")
+        p.relayPath("send.asp") + "?id=admin&key=%73%74%69%6C%6C%20%68%65%72%65")
         << p.requestLog();
 
     // The stuck fetch times out, the poll goes on, and the next polls bring
@@ -93,8 +93,8 @@ TEST(RelayFaultTest, RelayThatNeverAnswers)
     const auto exitCode = p.process().waitForExit(5s);
     const auto took = std::chrono::steady_clock::now() - pressed;
     ASSERT_TRUE(exitCode) << "Esc did not end the program while a poll was stuck";
-    RecordProperty("exit_after_esc_ms",
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    RecordProperty(
+        "exit_after_esc_ms", std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     EXPECT_EQ(*exitCode, 0);
     EXPECT_LT(took, 3s);
     EXPECT_EQ(p.readTodayLog(), logged);
@@ -139,9 +139,8 @@ TEST(RelayFaultTest, SendThatNeverAnswers)
     ASSERT_TRUE(pressKey("F2"));
     ASSERT_TRUE(waitFor([&] { return !p.windowVisible(); }, 5s)) << "F2 was not answered while a send hung";
     RecordProperty("hidden_after_f2_ms",
-                   std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - pressed)
-                                      .count()));
+        std::to_string(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed).count()));
     ASSERT_TRUE(pressKey("F2"));
     ASSERT_TRUE(waitFor([&] { return p.windowVisible(); }, 5s));
 
@@ -173,7 +172,7 @@ TEST(RelayFaultTest, BadAnswersLogNothingFalseAndGoodOnesFollow)
         {"NoMarker", fault(FaultKind::NoMarker), ""},
         {"HundredMegabytes", fault(FaultKind::Huge, 500, 100), ""},
         {"OneHundredNinetyNineByteMessage", fault(FaultKind::Body, 500, 1, "[tobrin]" + std::string(199, 'm')),
-         std::string(199, 'm')},
+            std::string(199, 'm')},
         {"TwoHundredByteMessage", fault(FaultKind::Body, 500, 1, "[tobrin]" + std::string(200, 'n')), ""},
         // Malformed sequences become "?"; the rest of the message stands.
         {"InvalidUtf8", fault(FaultKind::InvalidUtf8), "bad ?? bytes ? end ?"},
@@ -202,7 +201,6 @@ TEST(RelayFaultTest, BadAnswersLogNothingFalseAndGoodOnesFollow)
             EXPECT_EQ(added, "");
         else
             EXPECT_EQ(occurrences(added, entryBody(c.survivingMessage)), 2u) << added;
-
     }
     p.sim().setFault(p.relayPath("api.asp"), fault(FaultKind::None));
     p.sim().setFault(p.relayPath("api2.asp"), fault(FaultKind::None));

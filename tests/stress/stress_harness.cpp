@@ -5,9 +5,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -146,9 +147,13 @@ StressProgram::StressProgram()
     m_executable = (fs::path(m_dir.path()) / fs::path(LIAISON_EXECUTABLE).filename()).string();
     const std::string base = m_sim.baseUrl();
     TempProgramDir::writeNative(m_dir.file("endpoints.ini"),
-                                "profile_base_url=" + base + "user/\n"
-                                "translation_host=127.0.0.1:" + std::to_string(m_sim.port()) + "\n"
-                                "maker_page_url=" + base + "about\n");
+        "profile_base_url=" + base
+            + "user/\n"
+              "translation_host=127.0.0.1:"
+            + std::to_string(m_sim.port())
+            + "\n"
+              "maker_page_url="
+            + base + "about\n");
     writeSettings(SendMode::Original);
 }
 
@@ -162,8 +167,8 @@ void StressProgram::writeSettings(SendMode mode)
 {
     const bool original = mode == SendMode::Original;
     TempProgramDir::writeNative(m_dir.file("setting.ini"),
-                                gbk(std::string(":::翻译---->>") + (original ? "真" : "假") + "\r\n:::翻译2---->>" +
-                                    (original ? "假" : "真") + "\r\n:::账号---->>" + kAccount + "\r\n"));
+        gbk(std::string(":::翻译---->>") + (original ? "真" : "假") + "\r\n:::翻译2---->>" + (original ? "假" : "真")
+            + "\r\n:::账号---->>" + kAccount + "\r\n"));
 }
 
 void StressProgram::writeTodayLog(const std::string& utf8Text)
@@ -267,8 +272,8 @@ bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& w
         return false;
     // Every key is handled once the box's whole text was sent for
     // translation (the request is recorded whatever the translator does).
-    const std::string request = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=" +
-                                percentEncoded(wholeText.empty() ? ascii : wholeText);
+    const std::string request = "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q="
+        + percentEncoded(wholeText.empty() ? ascii : wholeText);
     return waitFor([&] { return countOf(request) > 0; }, std::chrono::seconds(20));
 }
 

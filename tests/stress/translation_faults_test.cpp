@@ -27,7 +27,8 @@ TEST(TranslationFaultTest, FailedTranslationIsNeverSentAndTheReplyStays)
     const std::vector<TranslationFaultCase> cases{
         {"Hangs", fault(FaultKind::Hang)},
         {"TooManyRequests", fault(FaultKind::Status, 429)},
-        {"CaptchaPage", fault(FaultKind::Body, 200, 1, "<!DOCTYPE html><html><body><form>captcha</form></body></html>")},
+        {"CaptchaPage",
+            fault(FaultKind::Body, 200, 1, "<!DOCTYPE html><html><body><form>captcha</form></body></html>")},
     };
     const std::vector<std::string> replies{"ok", "yes", "fine"};
 
@@ -57,8 +58,8 @@ TEST(TranslationFaultTest, FailedTranslationIsNeverSentAndTheReplyStays)
         p.sim().setFault(kTranslatePath, fault(FaultKind::None));
         ASSERT_TRUE(p.pressEnterInInput());
         ASSERT_TRUE(waitFor([&] { return p.countOf(send) > sentBefore; }, 10s)) << p.requestLog();
-        EXPECT_EQ(p.requestsTo(send).back().target,
-                  send + "?id=admin&key=" + percentEncoded("[untranslated] " + reply));
+        EXPECT_EQ(
+            p.requestsTo(send).back().target, send + "?id=admin&key=" + percentEncoded("[untranslated] " + reply));
     }
 
     // The reason was said where the operator looks, and logged for support.

@@ -68,9 +68,8 @@ std::vector<WindowGeometry> visibleWindows(int pid)
         if (g.width > 50 && g.height > 50)
             found.push_back(g);
     }
-    std::stable_sort(found.begin(), found.end(), [](const WindowGeometry& a, const WindowGeometry& b) {
-        return a.width * a.height > b.width * b.height;
-    });
+    std::stable_sort(found.begin(), found.end(),
+        [](const WindowGeometry& a, const WindowGeometry& b) { return a.width * a.height > b.width * b.height; });
     return found;
 }
 
@@ -107,8 +106,8 @@ void copyProgram(const fs::path& executable, const fs::path& to, const fs::path&
 {
     for (const auto& entry : fs::directory_iterator(executable.parent_path())) {
         const std::string name = entry.path().filename().string();
-        if (!entry.is_regular_file() || name == "endpoints.ini" || name == "setting.ini" || name == "me.txt" ||
-            name == "you.txt" || name == "relay-sim")
+        if (!entry.is_regular_file() || name == "endpoints.ini" || name == "setting.ini" || name == "me.txt"
+            || name == "you.txt" || name == "relay-sim")
             continue;
         fs::copy_file(entry.path(), to / name, fs::copy_options::overwrite_existing);
     }
@@ -125,8 +124,8 @@ std::string todayLogName()
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return "聊天记录/" + std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月" +
-           std::to_string(local.tm_mday) + "日.txt";
+    return "聊天记录/" + std::to_string(local.tm_year + 1900) + "年" + std::to_string(local.tm_mon + 1) + "月"
+        + std::to_string(local.tm_mday) + "日.txt";
 }
 
 } // namespace liaison::test

@@ -43,7 +43,7 @@ bool pressKey(const std::string& keyName);
 // leaving out what an earlier run wrote or configured; the two sounds come
 // from `soundsFrom` when the build has none of its own.
 void copyProgram(const std::filesystem::path& executable, const std::filesystem::path& to,
-                 const std::filesystem::path& soundsFrom = {});
+    const std::filesystem::path& soundsFrom = {});
 
 // Today's chat log file name by the local clock ("聊天记录/2026年12月12日.txt").
 std::string todayLogName();

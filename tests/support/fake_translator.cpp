@@ -7,8 +7,8 @@ namespace liaison::test {
 FakeTranslator::FakeTranslator(LoopbackServer& server)
     : m_server(server)
 {
-    m_server.handle("/translate_a/single",
-                    [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    m_server.handle(
+        "/translate_a/single", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
 }
 
 FakeTranslator::~FakeTranslator()
@@ -112,11 +112,8 @@ void FakeTranslator::serve(const httplib::Request& req, httplib::Response& res)
         case Mode::Captcha:
             res.set_content("<!DOCTYPE html><html><body><form>Are you a robot?</form></body></html>", "text/html");
             break;
-        case Mode::Empty:
-            res.set_content(R"([[],null,"en"])", "application/json");
-            break;
-        case Mode::Hang:
-            break;
+        case Mode::Empty: res.set_content(R"([[],null,"en"])", "application/json"); break;
+        case Mode::Hang: break;
         }
     }
     --m_atOnce;

@@ -1,11 +1,11 @@
 #include "support/loopback_server.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <stdexcept>
 
 namespace liaison::test {
 

@@ -53,8 +53,7 @@ RawHttpServer::RawHttpServer(Responder responder)
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-        || ::listen(m_listenFd, 64) != 0
+    if (::bind(m_listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_listenFd, 64) != 0
         || ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(m_listenFd);
         throw std::runtime_error("cannot listen on a loopback port");
@@ -105,8 +104,7 @@ std::vector<std::string> RawHttpServer::bodies() const
 bool RawHttpServer::waitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [&] { return m_requests.size() >= count; });
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_requests.size() >= count; });
 }
 
 std::string RawHttpServer::response(int status, std::string_view body)
@@ -117,9 +115,8 @@ std::string RawHttpServer::response(int status, std::string_view body)
 
 RawHttpServer::Responder RawHttpServer::answer(int status, std::string body)
 {
-    return [status, body = std::move(body)](const std::string&) -> std::optional<std::string> {
-        return response(status, body);
-    };
+    return [status, body = std::move(body)](
+               const std::string&) -> std::optional<std::string> { return response(status, body); };
 }
 
 RawHttpServer::Responder RawHttpServer::neverAnswer()

@@ -1,7 +1,8 @@
 #include "support/read_only_path.h"
 
-#include <fcntl.h>
 #include <linux/fs.h>
+
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -43,17 +44,10 @@ ReadOnlyPath::~ReadOnlyPath()
 void ReadOnlyPath::undo()
 {
     switch (m_how) {
-    case How::None:
-        break;
-    case How::ModeBits:
-        ::chmod(m_path.c_str(), m_oldMode);
-        break;
-    case How::Immutable:
-        setImmutable(false);
-        break;
-    case How::ReadOnlyMount:
-        ::umount2(m_path.c_str(), MNT_DETACH);
-        break;
+    case How::None: break;
+    case How::ModeBits: ::chmod(m_path.c_str(), m_oldMode); break;
+    case How::Immutable: setImmutable(false); break;
+    case How::ReadOnlyMount: ::umount2(m_path.c_str(), MNT_DETACH); break;
     }
     m_how = How::None;
 }

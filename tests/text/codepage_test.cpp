@@ -19,12 +19,27 @@ TEST(Utf8ToGbk, Cases)
         {"empty", "", ""},
         {"ascii", "hi", "hi"},
         {"chinese", "\xE4\xBD\xA0", "\xC4\xE3"},
-        {"unmappable thai letter", "a\xE0\xB8\x81" "b", "a?b"},
-        {"unmappable emoji is one ?", "a\xF0\x9F\x98\x80" "b", "a?b"},
-        {"lone FF", "a\xFF" "b", "a?b"},
-        {"truncated sequence", "\xE4\xBD" "x", "?x"},
+        {"unmappable thai letter",
+            "a\xE0\xB8\x81"
+            "b",
+            "a?b"},
+        {"unmappable emoji is one ?",
+            "a\xF0\x9F\x98\x80"
+            "b",
+            "a?b"},
+        {"lone FF",
+            "a\xFF"
+            "b",
+            "a?b"},
+        {"truncated sequence",
+            "\xE4\xBD"
+            "x",
+            "?x"},
         {"truncated at the end", "a\xE4\xBD", "a?"},
-        {"encoded surrogate", "a\xED\xA0\x80" "b", "a???b"},
+        {"encoded surrogate",
+            "a\xED\xA0\x80"
+            "b",
+            "a???b"},
         {"nul ends the text", std::string("a\0b", 3), "a"},
         {"nul first", std::string("\0b", 2), ""},
         {"euro sign is 0x80", "\xE2\x82\xAC", "\x80"},
@@ -95,7 +110,9 @@ TEST(PercentEncodeName, KeepsUnreservedAscii)
         {"", ""},
         {"Az09-._~", "Az09-._~"},
         {"a b/c?", "a%20b%2Fc%3F"},
-        {"\xC4\xE3" "1", "%E4%BD%A01"},
+        {"\xC4\xE3"
+         "1",
+            "%E4%BD%A01"},
         {"%", "%25"},
     };
     for (const auto& c : cases)

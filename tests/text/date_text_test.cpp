@@ -1,6 +1,5 @@
-#include "text/date_text.h"
-
 #include "support/fake_clock.h"
+#include "text/date_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
-#include "text/diagnostic_log.h"
-
 #include "support/temp_program_dir.h"
+#include "text/diagnostic_log.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,15 @@
-#include "text/file_ops.h"
-
 #include "support/read_only_path.h"
 #include "support/temp_program_dir.h"
 #include "text/codepage.h"
+#include "text/file_ops.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
 #include <string>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>

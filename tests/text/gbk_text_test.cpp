@@ -26,7 +26,9 @@ TEST(GbkText, EndsBeforeTheFirstNul)
     EXPECT_EQ(bytesToText(withNul).bytes(), "a");
     EXPECT_TRUE(bytesToText(std::string("\0abc", 4)).empty());
     EXPECT_TRUE(bytesToText(ByteBuffer()).empty());
-    EXPECT_EQ(textLength(GbkText("\xC4\xE3" "a")), 3u);
+    EXPECT_EQ(textLength(GbkText("\xC4\xE3"
+                                 "a")),
+        3u);
 }
 
 TEST(GbkText, BytesRoundTrip)
@@ -40,7 +42,9 @@ TEST(GbkText, BytesRoundTrip)
 
 TEST(GbkText, JoinAndEquals)
 {
-    EXPECT_EQ(joinTexts({GbkText("a"), GbkText(), GbkText("\xC4\xE3"), GbkText("b")}).bytes(), "a\xC4\xE3" "b");
+    EXPECT_EQ(joinTexts({GbkText("a"), GbkText(), GbkText("\xC4\xE3"), GbkText("b")}).bytes(),
+        "a\xC4\xE3"
+        "b");
     EXPECT_TRUE(joinTexts({GbkText(), GbkText()}).empty());
     EXPECT_FALSE(textEquals(GbkText(), GbkText(" ")));
     EXPECT_FALSE(textEquals(GbkText("A"), GbkText("a")));
@@ -69,14 +73,23 @@ TEST(SplitText, Cases)
         {"sixteen-line shape", "1\r\n2\r\n\r\n4", "\r\n", {"1", "2", "", "4"}},
         {"multi-byte delimiter", "x[\"y\"]", "[\"", {"x", "y\"]"}},
         // 0x5C and 0x5B are second bytes of some two-byte characters.
-        {"backslash as second byte", "\x81\\" "a\\b", "\\", {"\x81\\" "a", "b"}},
+        {"backslash as second byte",
+            "\x81\\"
+            "a\\b",
+            "\\",
+            {"\x81\\"
+             "a",
+                "b"}},
         {"second byte right before delimiter", "\x81\\\\b", "\\", {"\x81\\", "b"}},
         {"bracket as second byte", "\x81[\"x", "[\"", {"\x81[\"x"}},
         {"bracket second byte then delimiter", "\x81[[\"x", "[\"", {"\x81[", "x"}},
         {"even run of high bytes", "\x81\x81\\a", "\\", {"\x81\x81", "a"}},
         {"odd run of high bytes", "\x81\x81\x81\\a", "\\", {"\x81\x81\x81\\a"}},
         {"delimiter across two characters", "\xC4\xE3\xC4\xE3", "\xE3\xC4", {"\xC4\xE3\xC4\xE3"}},
-        {"two-byte delimiter", "a\xC4\xE3" "b\xC4\xE3", "\xC4\xE3", {"a", "b"}},
+        {"two-byte delimiter",
+            "a\xC4\xE3"
+            "b\xC4\xE3",
+            "\xC4\xE3", {"a", "b"}},
         {"lone lead byte at the end", "a\x81", "\x81", {"a"}},
         {"case-sensitive", "aXbxc", "x", {"aXb", "c"}},
     };
@@ -106,10 +119,18 @@ TEST(ReplaceText, Cases)
         {"at start and end", "xax", "x", "yy", "yyayy"},
         {"case-sensitive", "AB", "ab", "x", "AB"},
         {"search longer than text", "ab", "abc", "x", "ab"},
-        {"backslash as second byte kept", "\x81\\" "a\\b", "\\", "/", "\x81\\" "a/b"},
+        {"backslash as second byte kept",
+            "\x81\\"
+            "a\\b",
+            "\\", "/",
+            "\x81\\"
+            "a/b"},
         {"second byte right before match", "\x81\\\\", "\\", "/", "\x81\\/"},
         {"match across two characters", "\xC4\xE3\xC4\xE3", "\xE3\xC4", "x", "\xC4\xE3\xC4\xE3"},
-        {"two-byte search", "\xC4\xE3" "a\xC4\xE3", "\xC4\xE3", "b", "bab"},
+        {"two-byte search",
+            "\xC4\xE3"
+            "a\xC4\xE3",
+            "\xC4\xE3", "b", "bab"},
         {"tail shorter than search copied", "abcab", "abc", "", "ab"},
     };
     for (const ReplaceCase& c : cases) {

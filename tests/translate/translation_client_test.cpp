@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace liaison;
@@ -57,7 +57,10 @@ struct RequestCase {
 };
 
 // Test names in CTest show the case name, not its bytes.
-void PrintTo(const RequestCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RequestCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TranslationRequestTest : public TranslationClientTest, public ::testing::WithParamInterface<RequestCase> {};
 
@@ -69,25 +72,24 @@ TEST_P(TranslationRequestTest, SendsTheTextPercentEncodedAsUtf8)
     EXPECT_EQ(requestTarget(server.requests()[0]), c.expectedTarget);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, TranslationRequestTest,
-    ::testing::Values(
-        RequestCase{"Ampersand", "a&b", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%61%26%62"},
+INSTANTIATE_TEST_SUITE_P(Texts, TranslationRequestTest,
+    ::testing::Values(RequestCase{"Ampersand", "a&b", TranslationDirection::EnglishToChinese,
+                          std::string(kEnglishToChinese) + "%61%26%62"},
         RequestCase{"Hash", "#", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%23"},
         RequestCase{"Percent", "%", TranslationDirection::EnglishToChinese, std::string(kEnglishToChinese) + "%25"},
         RequestCase{"PlusAndSpace", "a+ b", TranslationDirection::EnglishToChinese,
-                    std::string(kEnglishToChinese) + "%61%2B%20%62"},
+            std::string(kEnglishToChinese) + "%61%2B%20%62"},
         RequestCase{"LineEnd", "a\r\nb", TranslationDirection::EnglishToChinese,
-                    std::string(kEnglishToChinese) + "%61%0D%0A%62"},
+            std::string(kEnglishToChinese) + "%61%0D%0A%62"},
         RequestCase{"Chinese", "你好", TranslationDirection::ChineseToEnglish,
-                    std::string(kChineseToEnglish) + "%E4%BD%A0%E5%A5%BD"},
+            std::string(kChineseToEnglish) + "%E4%BD%A0%E5%A5%BD"},
         RequestCase{"Spaces", "  ", TranslationDirection::ChineseToEnglish, std::string(kChineseToEnglish) + "%20%20"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TranslationUrlTest, DefaultsToThePublicHostOverHttps)
 {
     EXPECT_EQ(translationUrl("", "hi"_gbk, TranslationDirection::EnglishToChinese),
-              GbkText(std::string("https://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
+        GbkText(std::string("https://translate.googleapis.com") + kEnglishToChinese + "%68%69"));
 }
 
 struct AnswerCase {
@@ -98,7 +100,10 @@ struct AnswerCase {
 };
 
 // Test names in CTest show the case name, not its bytes.
-void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AnswerCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class TranslationAnswerTest : public TranslationClientTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -109,27 +114,24 @@ TEST_P(TranslationAnswerTest, TakesTheSentencesOfTheAnswer)
     EXPECT_EQ(translateText(service, "x"_gbk, TranslationDirection::EnglishToChinese), gbk(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, TranslationAnswerTest,
-    ::testing::Values(
-        AnswerCase{"OneSegment", 200, R"([[["你好","hello",null,null,10]],null,"en"])", "你好"},
+INSTANTIATE_TEST_SUITE_P(Answers, TranslationAnswerTest,
+    ::testing::Values(AnswerCase{"OneSegment", 200, R"([[["你好","hello",null,null,10]],null,"en"])", "你好"},
         // Segments carry their own spacing: nothing is put between them.
         AnswerCase{"SeveralSegmentsInOrder", 200,
-                   R"([[["Hello. ","你好。",null,null,1],["How are you?","你好吗？",null,null,1]],null,"zh-CN"])",
-                   "Hello. How are you?"},
+            R"([[["Hello. ","你好。",null,null,1],["How are you?","你好吗？",null,null,1]],null,"zh-CN"])",
+            "Hello. How are you?"},
         AnswerCase{"EscapedQuotationMark", 200, R"([[["He said \"hi\" to me","x"]]])", "He said \"hi\" to me"},
         AnswerCase{"UnicodeEscapes", 200, R"([[["a \u003d b \u4f60","x"]]])", "a = b 你"},
         AnswerCase{"LineEndEscape", 200, R"([[["a\r\nb","x"]]])", "a\r\nb"},
         // Real answers carry more arrays after the sentences.
         AnswerCase{"TrailingDetectedLanguage", 200,
-                   R"([[["Hi","你好",null,null,1]],null,"zh-CN",null,null,null,1.0,[],[["zh-CN"],null,[1.0],["zh-CN"]]])",
-                   "Hi"},
-        AnswerCase{"NullAndTransliterationSkipped", 200, R"([[["Hi","你好"],[null,null,"Nǐ hǎo"],[7,"x"],"y",[]]])",
-                   "Hi"},
+            R"([[["Hi","你好",null,null,1]],null,"zh-CN",null,null,null,1.0,[],[["zh-CN"],null,[1.0],["zh-CN"]]])",
+            "Hi"},
+        AnswerCase{
+            "NullAndTransliterationSkipped", 200, R"([[["Hi","你好"],[null,null,"Nǐ hǎo"],[7,"x"],"y",[]]])", "Hi"},
         AnswerCase{"EmptySentenceList", 200, R"([[],null,"en"])", ""},
         AnswerCase{"HtmlPage", 200, R"(<html><body>[["not a translation"]]</body></html>)", ""},
-        AnswerCase{"EmptyBody", 200, "", ""},
-        AnswerCase{"TruncatedJson", 200, R"([[["Hello","你好"],["Wor)", ""},
+        AnswerCase{"EmptyBody", 200, "", ""}, AnswerCase{"TruncatedJson", 200, R"([[["Hello","你好"],["Wor)", ""},
         AnswerCase{"WrongShapeObject", 200, R"({"sentences":[{"trans":"Hi"}]})", ""},
         AnswerCase{"WrongShapeFlat", 200, R"(["Hi","你好"])", ""},
         AnswerCase{"ServerError", 500, R"([[["Hi","你好"]]])", ""},
@@ -152,9 +154,13 @@ struct FailureKindCase {
     const char* notice; // UTF-8; empty for a success
 };
 
-void PrintTo(const FailureKindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureKindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
-class TranslationFailureKindTest : public TranslationClientTest, public ::testing::WithParamInterface<FailureKindCase> {};
+class TranslationFailureKindTest : public TranslationClientTest,
+                                   public ::testing::WithParamInterface<FailureKindCase> {};
 
 // A failure is told apart from an empty translation, by kind, and the
 // operator's notice names it.
@@ -168,18 +174,16 @@ TEST_P(TranslationFailureKindTest, AnswersAreSortedByKind)
     EXPECT_EQ(gbkToUtf8(failureNotice(result)), c.notice);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, TranslationFailureKindTest,
+INSTANTIATE_TEST_SUITE_P(Kinds, TranslationFailureKindTest,
     ::testing::Values(
         FailureKindCase{"RateLimited", 429, "<html><body>Our systems have detected unusual traffic</body></html>",
-                        TranslationFailure::RateLimited, "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"},
+            TranslationFailure::RateLimited, "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"},
         FailureKindCase{"CaptchaPageWithOk", 200, "<!DOCTYPE html><html><form id=captcha-form></form></html>",
-                        TranslationFailure::Unrecognised,
-                        "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+            TranslationFailure::Unrecognised, "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
         FailureKindCase{"TruncatedAnswer", 200, R"([[["Hello","你好"],["Wor)", TranslationFailure::Unrecognised,
-                        "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+            "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
         FailureKindCase{"ServerError", 503, "<html>unavailable</html>", TranslationFailure::ServiceError,
-                        "翻译失败：翻译服务出错（HTTP 503），稍后自动重试"},
+            "翻译失败：翻译服务出错（HTTP 503），稍后自动重试"},
         FailureKindCase{"EmptyTranslationIsNoFailure", 200, R"([[],null,"en"])", TranslationFailure::None, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,7 +192,7 @@ TEST(TranslationFailureTest, RefusedConnectionGivesTheEmptyText)
     const TranslationService refusing{"127.0.0.1:" + std::to_string(closedPort())};
     EXPECT_EQ(translateText(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
     EXPECT_EQ(requestTranslation(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese).failure,
-              TranslationFailure::Unreachable);
+        TranslationFailure::Unreachable);
 }
 
 TEST(ExtractSegmentsTest, KeepsSegmentsApartAndInOrder)

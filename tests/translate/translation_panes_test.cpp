@@ -139,7 +139,10 @@ struct OverlapCase {
     const char* expectedEnglish;
 };
 
-void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OverlapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class OverlapTest : public TranslationPanesTest, public ::testing::WithParamInterface<OverlapCase> {};
 
@@ -166,10 +169,8 @@ TEST_P(OverlapTest, LatestTextWins)
     EXPECT_EQ(translator.mostAtOnce(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Overlaps, OverlapTest,
-    ::testing::Values(
-        OverlapCase{"NothingChanged", {}, {{"zh-CN", "a"}}, "[en]a"},
+INSTANTIATE_TEST_SUITE_P(Overlaps, OverlapTest,
+    ::testing::Values(OverlapCase{"NothingChanged", {}, {{"zh-CN", "a"}}, "[en]a"},
         OverlapCase{"SeveralChangesAskedAsOne", {"ab", "abc"}, {{"zh-CN", "a"}, {"zh-CN", "abc"}}, "[en]abc"},
         OverlapCase{"InputCleared", {""}, {{"zh-CN", "a"}}, ""},
         OverlapCase{"ClearedThenTypedAgain", {"", "b"}, {{"zh-CN", "a"}, {"zh-CN", "b"}}, "[en]b"}),
@@ -190,7 +191,10 @@ struct FailureCase {
     const char* noticePart; // UTF-8
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FailureTest : public TranslationPanesTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -220,10 +224,9 @@ TEST_P(FailureTest, PaneIsEmptiedAndSaysWhy)
     EXPECT_EQ(chains->englishState(), English::Ready);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, FailureTest,
+INSTANTIATE_TEST_SUITE_P(Failures, FailureTest,
     ::testing::Values(FailureCase{"RateLimited", FakeTranslator::Mode::RateLimited, "限流（HTTP 429）"},
-                      FailureCase{"CaptchaPage", FakeTranslator::Mode::Captcha, "无法识别的内容"}),
+        FailureCase{"CaptchaPage", FakeTranslator::Mode::Captcha, "无法识别的内容"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TranslationPanesTest, UnreachableServiceSaysSo)
@@ -234,8 +237,8 @@ TEST_F(TranslationPanesTest, UnreachableServiceSaysSo)
         closedPort = gone.port();
     }
     panes.chains = nullptr;
-    chains = std::make_unique<TranslationPanes>(panes, TranslationService{"127.0.0.1:" + std::to_string(closedPort)},
-                                                ui.poster(), TranslationPanes::Timing{});
+    chains = std::make_unique<TranslationPanes>(
+        panes, TranslationService{"127.0.0.1:" + std::to_string(closedPort)}, ui.poster(), TranslationPanes::Timing{});
     panes.chains = chains.get();
     type(Pane::CustomerOriginal, "Hello");
     ASSERT_TRUE(ui.runUntil([&] { return !panes.notices[Pane::CustomerTranslation].empty(); }));

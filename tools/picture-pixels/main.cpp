@@ -9,7 +9,6 @@
 #include "app/media/jpeg_image.h"
 
 #include <QFile>
-
 #include <cstdio>
 
 namespace {

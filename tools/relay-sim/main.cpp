@@ -13,25 +13,24 @@ namespace {
 
 void printUsage()
 {
-    std::puts(
-        "Usage: relay-sim [--port N]\n"
-        "\n"
-        "A local chat relay for Liaison on 127.0.0.1 (default port 8920):\n"
-        "  /                         accounts and a link to each customer page\n"
-        "  /chat/<account>           type as the customer, see the operator's replies\n"
-        "  /user/<account>.txt       the account's profile (any account works)\n"
-        "  /relay/<account>/api.asp  the operator's latest message\n"
-        "  /relay/<account>/api2.asp the customer's latest message\n"
-        "  /relay/<account>/send.asp?id=admin&key=...  a reply from the operator\n"
-        "  /translate_a/single       an offline demo translator (a small phrasebook)\n"
-        "  /about                    the about page\n"
-        "Control interface for tests (a POST needs a body, even an empty one: curl -d ''):\n"
-        "  (POST requests need a body, even an empty one: curl -d '' ...)\n"
-        "  POST /control/reset\n"
-        "  POST /control/answer?account=A&page=api.asp|api2.asp   (body: the raw answer)\n"
-        "  GET  /control/requests                                  (every request, JSON)\n"
-        "  POST /control/fault?path=/relay/A/api2.asp&kind=K[&status=N][&mb=N]\n"
-        "       K: none hang status garbage invalid-utf8 huge no-marker body (body: the raw answer)");
+    std::puts("Usage: relay-sim [--port N]\n"
+              "\n"
+              "A local chat relay for Liaison on 127.0.0.1 (default port 8920):\n"
+              "  /                         accounts and a link to each customer page\n"
+              "  /chat/<account>           type as the customer, see the operator's replies\n"
+              "  /user/<account>.txt       the account's profile (any account works)\n"
+              "  /relay/<account>/api.asp  the operator's latest message\n"
+              "  /relay/<account>/api2.asp the customer's latest message\n"
+              "  /relay/<account>/send.asp?id=admin&key=...  a reply from the operator\n"
+              "  /translate_a/single       an offline demo translator (a small phrasebook)\n"
+              "  /about                    the about page\n"
+              "Control interface for tests (a POST needs a body, even an empty one: curl -d ''):\n"
+              "  (POST requests need a body, even an empty one: curl -d '' ...)\n"
+              "  POST /control/reset\n"
+              "  POST /control/answer?account=A&page=api.asp|api2.asp   (body: the raw answer)\n"
+              "  GET  /control/requests                                  (every request, JSON)\n"
+              "  POST /control/fault?path=/relay/A/api2.asp&kind=K[&status=N][&mb=N]\n"
+              "       K: none hang status garbage invalid-utf8 huge no-marker body (body: the raw answer)");
 }
 
 } // namespace
@@ -71,7 +70,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("relay-sim: listening on %s (customer page: %schat/test)\n", simulator.baseUrl().c_str(),
-                simulator.baseUrl().c_str());
+        simulator.baseUrl().c_str());
     std::fflush(stdout);
 
     int received = 0;

@@ -2,7 +2,6 @@
 
 #include "phrasebook.h"
 #include "sim_pages.h"
-
 #include "text/codepage.h"
 
 #include <httplib.h>
@@ -42,10 +41,14 @@ std::string garbageBytes()
 FaultKind faultKindByName(const std::string& name, bool& known)
 {
     static const std::map<std::string, FaultKind> kinds{
-        {"none", FaultKind::None},       {"hang", FaultKind::Hang},
-        {"status", FaultKind::Status},   {"garbage", FaultKind::Garbage},
-        {"invalid-utf8", FaultKind::InvalidUtf8}, {"huge", FaultKind::Huge},
-        {"no-marker", FaultKind::NoMarker}, {"body", FaultKind::Body},
+        {"none", FaultKind::None},
+        {"hang", FaultKind::Hang},
+        {"status", FaultKind::Status},
+        {"garbage", FaultKind::Garbage},
+        {"invalid-utf8", FaultKind::InvalidUtf8},
+        {"huge", FaultKind::Huge},
+        {"no-marker", FaultKind::NoMarker},
+        {"body", FaultKind::Body},
         {"delay", FaultKind::Delay},
     };
     auto it = kinds.find(name);
@@ -106,8 +109,8 @@ struct RelaySimulator::Impl {
     }
     void record(const httplib::Request& request)
     {
-        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - created);
+        const auto ms
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
         std::lock_guard lock(mutex);
         if (recording)
             requests.push_back({request.method, request.target, ms.count()});
@@ -162,12 +165,14 @@ void RelaySimulator::stop()
     }
 }
 
-int RelaySimulator::port() const { return m_impl->port; }
+int RelaySimulator::port() const
+{
+    return m_impl->port;
+}
 
 long long RelaySimulator::nowMs() const
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                  m_impl->created)
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_impl->created)
         .count();
 }
 
@@ -272,13 +277,11 @@ bool RelaySimulator::Impl::applyFault(const httplib::Request& request, httplib::
         return true;
     case FaultKind::Status:
         response.status = fault.status;
-        response.set_content("<html><body><h1>Error " + std::to_string(fault.status) +
-                                 "</h1><p>The simulator was told to fail here.</p></body></html>",
-                             "text/html");
+        response.set_content("<html><body><h1>Error " + std::to_string(fault.status)
+                + "</h1><p>The simulator was told to fail here.</p></body></html>",
+            "text/html");
         return true;
-    case FaultKind::Garbage:
-        response.set_content(garbageBytes(), "application/octet-stream");
-        return true;
+    case FaultKind::Garbage: response.set_content(garbageBytes(), "application/octet-stream"); return true;
     case FaultKind::InvalidUtf8:
         response.set_content(kMarker + "bad \xFF\xFE bytes \xE4\xBD end \xC3", "text/plain");
         return true;
@@ -288,12 +291,8 @@ bool RelaySimulator::Impl::applyFault(const httplib::Request& request, httplib::
         response.set_content(std::move(body), "text/plain");
         return true;
     }
-    case FaultKind::Body:
-        response.set_content(fault.body, "text/plain");
-        return true;
-    case FaultKind::Delay:
-        std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs));
-        return false;
+    case FaultKind::Body: response.set_content(fault.body, "text/plain"); return true;
+    case FaultKind::Delay: std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs)); return false;
     }
     return false;
 }
@@ -308,8 +307,7 @@ void RelaySimulator::Impl::installRoutes()
         if (request.path.rfind("/control/", 0) == 0)
             return Server::HandlerResponse::Unhandled;
         record(request);
-        return applyFault(request, response) ? Server::HandlerResponse::Handled
-                                             : Server::HandlerResponse::Unhandled;
+        return applyFault(request, response) ? Server::HandlerResponse::Handled : Server::HandlerResponse::Unhandled;
     });
 
     // --- The relay pages ---
@@ -355,8 +353,8 @@ void RelaySimulator::Impl::installRoutes()
     // --- The demo translator ---
     server.Get("/translate_a/single", [](const Request& request, Response& response) {
         const std::string source = request.has_param("sl") ? request.get_param_value("sl") : "auto";
-        response.set_content(translationAnswer(request.get_param_value("q"), source),
-                             "application/json; charset=utf-8");
+        response.set_content(
+            translationAnswer(request.get_param_value("q"), source), "application/json; charset=utf-8");
     });
 
     // --- Pages for people ---
@@ -369,9 +367,8 @@ void RelaySimulator::Impl::installRoutes()
         }
         response.set_content(indexPage(names), "text/html; charset=utf-8");
     });
-    server.Get("/about", [](const Request&, Response& response) {
-        response.set_content(aboutPage(), "text/html; charset=utf-8");
-    });
+    server.Get("/about",
+        [](const Request&, Response& response) { response.set_content(aboutPage(), "text/html; charset=utf-8"); });
     server.Get(R"(/chat/([^/]+)/?)", [](const Request& request, Response& response) {
         response.set_content(customerPage(request.matches[1]), "text/html; charset=utf-8");
     });
@@ -425,8 +422,8 @@ void RelaySimulator::Impl::installRoutes()
         fault.kind = faultKindByName(request.get_param_value("kind"), known);
         if (!request.has_param("path") || !known) {
             response.status = 400;
-            response.set_content("path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body|delay required",
-                                 "text/plain");
+            response.set_content(
+                "path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body|delay required", "text/plain");
             return;
         }
         try {

@@ -35,18 +35,19 @@ std::string indexPage(const std::vector<std::string>& accounts)
     for (const std::string& account : accounts) {
         // The link goes through encodeURIComponent-like handling in the
         // browser; the name itself is only ever shown escaped.
-        list += "<li><a class=\"chat\" data-account=\"" + htmlEscape(account) + "\" href=\"#\">" +
-                htmlEscape(account) + "</a></li>\n";
+        list += "<li><a class=\"chat\" data-account=\"" + htmlEscape(account) + "\" href=\"#\">" + htmlEscape(account)
+            + "</a></li>\n";
     }
     if (list.empty())
         list = "<li>(no account has been used yet)</li>\n";
-    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Relay simulator</title>") +
-           kStyle + R"(</head><body>
+    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Relay simulator</title>") + kStyle
+        + R"(</head><body>
 <h1>Relay simulator</h1>
 <p>Open the customer page of an account and type as the customer.</p>
 <form id="open"><input id="account" value="test"> <button>Open customer page</button></form>
 <h2>Accounts seen</h2><ul>
-)" + list + R"(</ul>
+)" + list
+        + R"(</ul>
 <p><a href="/about">About</a></p>
 <script>
 function open(name) { location.href = '/chat/' + encodeURIComponent(name); }
@@ -59,9 +60,9 @@ for (const a of document.querySelectorAll('a.chat')) a.onclick = e => { e.preven
 
 std::string customerPage(const std::string& account)
 {
-    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Customer chat: ") +
-           htmlEscape(account) + "</title>" + kStyle + "</head><body>\n<h1>Chat with support (" +
-           htmlEscape(account) + R"()</h1>
+    return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>Customer chat: ")
+        + htmlEscape(account) + "</title>" + kStyle + "</head><body>\n<h1>Chat with support (" + htmlEscape(account)
+        + R"()</h1>
 <div id="log"></div>
 <form id="say"><input id="text" size="50" autofocus placeholder="Type as the customer"> <button>Send</button></form>
 <p><a href="/">All accounts</a></p>
@@ -105,7 +106,7 @@ setInterval(refresh, 1000);
 std::string aboutPage()
 {
     return std::string("<!doctype html><html><head><meta charset=\"utf-8\"><title>About</title>") + kStyle +
-           R"(</head><body>
+        R"(</head><body>
 <h1>Liaison</h1>
 <p>A desktop assistant for customer-service operators: it watches the chat relay,
 translates the customer's English into Chinese and the operator's Chinese reply into English.</p>

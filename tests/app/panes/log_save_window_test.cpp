@@ -10,10 +10,9 @@
 #include "support/test_support.h"
 #include "text/codepage.h"
 
-#include <QTest>
-
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -39,7 +38,10 @@ struct Disturbance {
     bool appendStillSafe;
 };
 
-void PrintTo(const Disturbance& d, std::ostream* out) { *out << d.name; }
+void PrintTo(const Disturbance& d, std::ostream* out)
+{
+    *out << d.name;
+}
 
 // The day files as they are now, today's left out.
 std::map<std::string, std::string> otherDays(const std::string& today)
@@ -128,34 +130,34 @@ void overwriteInPlaceWithOlderTime(const std::string& file)
     ::close(fd);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saves, LogSaveTest,
-    ::testing::Values(
-        Disturbance{"NothingElseHappened", [](LogSaveTest&) {}, true},
+INSTANTIATE_TEST_SUITE_P(Saves, LogSaveTest,
+    ::testing::Values(Disturbance{"NothingElseHappened", [](LogSaveTest&) {}, true},
         Disturbance{"OperatorOnlyMovedTheCursor",
-                    [](LogSaveTest& t) { QTest::keyClick(t.box()->editor(), Qt::Key_Home); }, true},
+            [](LogSaveTest& t) { QTest::keyClick(t.box()->editor(), Qt::Key_Home); }, true},
         Disturbance{"OperatorTypedIntoTheBox",
-                    [](LogSaveTest& t) { QTest::keyClicks(t.box()->editor(), QStringLiteral("note")); }, false},
-        Disturbance{"ProgramReplacedTheBoxText", [](LogSaveTest& t) { t.box()->setText(gbk("replaced\r\n")); },
-                    false},
+            [](LogSaveTest& t) { QTest::keyClicks(t.box()->editor(), QStringLiteral("note")); }, false},
+        Disturbance{"ProgramReplacedTheBoxText", [](LogSaveTest& t) { t.box()->setText(gbk("replaced\r\n")); }, false},
         Disturbance{"AnotherProcessAppended",
-                    [](LogSaveTest& t) {
-                        TempProgramDir::writeNative(t.todayFile(),
-                                                    TempProgramDir::readNative(t.todayFile()) + "elsewhere\r\n");
-                    },
-                    false},
+            [](LogSaveTest& t) {
+                TempProgramDir::writeNative(t.todayFile(), TempProgramDir::readNative(t.todayFile()) + "elsewhere\r\n");
+            },
+            false},
         Disturbance{"AnotherProcessReplacedItSameSize",
-                    [](LogSaveTest& t) {
-                        std::string bytes = TempProgramDir::readNative(t.todayFile());
-                        bytes.replace(0, 2, "xx");
-                        TempProgramDir::writeNative("replacement.tmp", bytes);
-                        fs::rename("replacement.tmp", t.todayFile());
-                    },
-                    false},
+            [](LogSaveTest& t) {
+                std::string bytes = TempProgramDir::readNative(t.todayFile());
+                bytes.replace(0, 2, "xx");
+                TempProgramDir::writeNative("replacement.tmp", bytes);
+                fs::rename("replacement.tmp", t.todayFile());
+            },
+            false},
         Disturbance{"AnotherProcessRewroteItInPlace",
-                    [](LogSaveTest& t) { overwriteInPlaceWithOlderTime(t.todayFile()); }, false},
+            [](LogSaveTest& t) { overwriteInPlaceWithOlderTime(t.todayFile()); }, false},
         Disturbance{"FileRemoved", [](LogSaveTest& t) { fs::remove(t.todayFile()); }, false},
-        Disturbance{"DayChanged", [](LogSaveTest& t) { t.clock.set(LocalMoment{2019, 3, 8, 0, 0, 1}); }, false},
+        Disturbance{"DayChanged",
+            [](LogSaveTest& t) {
+                t.clock.set(LocalMoment{2019, 3, 8, 0, 0, 1});
+            },
+            false},
         Disturbance{"EarlierWriteFailed", logUnderAFullDisk, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,8 +1,8 @@
 // Entry of the pane and storage window tests: no X11 feature is involved.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QByteArray>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -3,16 +3,14 @@
 // the pane and never sent, and a send of the translation sends the
 // translation of the whole input as it is at Enter.
 
-#include "tests/app/program/program_fixture.h"
-
 #include "app/controls/radio_button.h"
 #include "support/fake_translator.h"
+#include "tests/app/program/program_fixture.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,9 +39,8 @@ protected:
         relay.respond("/relay/acct/api.asp", "");
         relay.respond("/relay/acct/api2.asp", "");
         relay.respond("/relay/acct/send.asp", "ok");
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"), "profile_base_url=" + relay.baseUrl() +
-                                                                          "/user/\ntranslation_host=" +
-                                                                          translator.host() + "\n");
+        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
+            "profile_base_url=" + relay.baseUrl() + "/user/\ntranslation_host=" + translator.host() + "\n");
     }
     void TearDown() override
     {
@@ -114,13 +111,16 @@ struct SendCase {
     const char* name;
     Mode mode;
     int delayMs;
-    bool handEdit;             // the English pane is rewritten after the translation
-    bool secondEnter;          // Enter pressed again at once
+    bool handEdit;                          // the English pane is rewritten after the translation
+    bool secondEnter;                       // Enter pressed again at once
     std::vector<std::string> expectedSends; // percent-encoded keys
-    const char* expectedNotice; // beside the English pane; "" for none
+    const char* expectedNotice;             // beside the English pane; "" for none
 };
 
-void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SendTranslationTest : public PanesWindowTest, public ::testing::WithParamInterface<SendCase> {};
 
@@ -148,21 +148,20 @@ TEST_P(SendTranslationTest, SendsWhatTheOperatorSaw)
     QTest::qWait(300);
     EXPECT_EQ(sends(), s.expectedSends);
     EXPECT_EQ(utf8(c.inputBox->text()), sent ? "" : "hi");
-    EXPECT_EQ(utf8(c.myTranslationBox->placeholder()).substr(0, std::string(s.expectedNotice).size()),
-              s.expectedNotice);
+    EXPECT_EQ(
+        utf8(c.myTranslationBox->placeholder()).substr(0, std::string(s.expectedNotice).size()), s.expectedNotice);
     EXPECT_EQ(c.sendButton->text(), QStringLiteral("发送消息"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, SendTranslationTest,
-    ::testing::Values(
-        SendCase{"TranslationReady", Mode::Answer, 0, false, false, {"%5B%65%6E%5D%68%69"}, ""},
+INSTANTIATE_TEST_SUITE_P(States, SendTranslationTest,
+    ::testing::Values(SendCase{"TranslationReady", Mode::Answer, 0, false, false, {"%5B%65%6E%5D%68%69"}, ""},
         SendCase{"TranslationOnItsWay", Mode::Answer, 300, false, false, {"%5B%65%6E%5D%68%69"}, ""},
         SendCase{"SecondEnterWhileWaiting", Mode::Answer, 300, false, true, {"%5B%65%6E%5D%68%69"}, ""},
         SendCase{"HandEditedEnglish", Mode::Answer, 0, true, false, {"%5B%65%6E%5D%68%69%21"}, ""},
-        SendCase{"RateLimited", Mode::RateLimited, 0, false, false, {},
-                 "回复未发送。翻译失败：翻译服务限流（HTTP 429）"},
-        SendCase{"CaptchaPage", Mode::Captcha, 0, false, false, {}, "回复未发送。翻译失败：翻译服务返回了无法识别的内容"},
+        SendCase{
+            "RateLimited", Mode::RateLimited, 0, false, false, {}, "回复未发送。翻译失败：翻译服务限流（HTTP 429）"},
+        SendCase{
+            "CaptchaPage", Mode::Captcha, 0, false, false, {}, "回复未发送。翻译失败：翻译服务返回了无法识别的内容"},
         SendCase{"EmptyTranslation", Mode::Empty, 0, false, false, {}, "回复未发送。翻译结果为空"}),
     [](const auto& info) { return std::string(info.param.name); });
 

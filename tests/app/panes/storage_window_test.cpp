@@ -1,16 +1,14 @@
 // The settings file, the day's log and the history page across runs of the
 // real window: what each start shows and what each exit leaves on disk.
 
-#include "tests/app/program/program_fixture.h"
-
 #include "app/controls/file_list_box.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "tests/app/program/program_fixture.h"
 
 #include <QListWidgetItem>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <filesystem>
 
 using namespace liaison;
@@ -79,7 +77,7 @@ TEST_F(StorageWindowTest, FirstStartEverThenRestartsTheSameDay)
     closeProgram();
 
     EXPECT_EQ(readGbkFileAsUtf8(todayLogName()),
-              "客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n我： 2019年3月7日15时5分9秒\r\nsecond\r\n\r\n");
+        "客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n我： 2019年3月7日15时5分9秒\r\nsecond\r\n\r\n");
     // The empty account line was filled in, not followed by another one.
     EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n");
 }
@@ -95,7 +93,7 @@ TEST_F(StorageWindowTest, RunAcrossMidnightLeavesTheOldDayAsItWas)
 
     EXPECT_EQ(readGbkFileAsUtf8("聊天记录/2019年3月7日.txt"), "客： 2019年3月7日23时0分0秒\r\nlate\r\n\r\n");
     EXPECT_EQ(readGbkFileAsUtf8("聊天记录/2019年3月8日.txt"),
-              "客： 2019年3月7日23时0分0秒\r\nlate\r\n\r\n客： 2019年3月8日0时5分0秒\r\nafter midnight\r\n\r\n");
+        "客： 2019年3月7日23时0分0秒\r\nlate\r\n\r\n客： 2019年3月8日0时5分0秒\r\nafter midnight\r\n\r\n");
 }
 
 TEST_F(StorageWindowTest, HistoryListsEarlierDaysAsTextOnceAtStart)

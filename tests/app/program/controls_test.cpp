@@ -8,6 +8,8 @@
 #include "support/test_support.h"
 #include "text/codepage.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,9 +17,6 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,7 +31,10 @@ struct BoxKind {
     EditBoxStyle style;
 };
 
-void PrintTo(const BoxKind& kind, std::ostream* out) { *out << kind.name; }
+void PrintTo(const BoxKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 class EditBoxTest : public ::testing::TestWithParam<BoxKind> {
 protected:
@@ -77,8 +79,8 @@ TEST_P(EditBoxTest, AppendAddsAtTheEndWithoutLineBreak)
 // the file held: the pieces must add up to text() exactly.
 TEST_P(EditBoxTest, AppendReturnsExactlyWhatTheTextGained)
 {
-    const char* const entries[] = {"plain", "a\r\nb\r\n\r\n", "lone\nfeed", "lone\rreturn", "\r", "客： 你好\r\n",
-                                   "tab\tand  spaces "};
+    const char* const entries[]
+        = {"plain", "a\r\nb\r\n\r\n", "lone\nfeed", "lone\rreturn", "\r", "客： 你好\r\n", "tab\tand  spaces "};
     box.setText(gbk("start\r\n"));
     for (const char* entry : entries) {
         const GbkText before = box.text();
@@ -184,8 +186,7 @@ TEST(InputKeyEvent, ComesBeforeTheBoxSeesTheKeyAndForEachRepeat)
 {
     EditBox box({}, nullptr);
     std::vector<std::pair<int, std::string>> seen; // key, text when it came
-    QObject::connect(&box, &EditBox::keyPressed, &box,
-                     [&](int key) { seen.emplace_back(key, gbkToUtf8(box.text())); });
+    QObject::connect(&box, &EditBox::keyPressed, &box, [&](int key) { seen.emplace_back(key, gbkToUtf8(box.text())); });
 
     QTest::keyClick(box.editor(), Qt::Key_A);
     for (int i = 0; i < 3; ++i) {
@@ -286,14 +287,14 @@ TEST_F(FileListBoxTest, ListsFilesSortedAsTextWithoutHiddenOrSubdirectories)
 {
     std::filesystem::create_directory("logs");
     for (const char* name : {"logs/2019年3月7日.txt", "logs/2019年3月10日.txt", "logs/2019年10月1日.txt", "logs/b.TXT",
-                             "logs/A.log", "logs/.hidden"})
+             "logs/A.log", "logs/.hidden"})
         touch(name);
     std::filesystem::create_directory("logs/sub");
 
     box.setDirectory(gbk("logs"));
-    EXPECT_EQ(names(), (QStringList{QString::fromUtf8("2019年10月1日.txt"), QString::fromUtf8("2019年3月10日.txt"),
-                                    QString::fromUtf8("2019年3月7日.txt"), QStringLiteral("A.log"),
-                                    QStringLiteral("b.TXT")}));
+    EXPECT_EQ(names(),
+        (QStringList{QString::fromUtf8("2019年10月1日.txt"), QString::fromUtf8("2019年3月10日.txt"),
+            QString::fromUtf8("2019年3月7日.txt"), QStringLiteral("A.log"), QStringLiteral("b.TXT")}));
 
     box.setDirectory(gbk("no such directory"));
     EXPECT_EQ(box.count(), 0);

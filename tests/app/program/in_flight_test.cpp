@@ -3,14 +3,12 @@
 // does nothing, the input is cleared only if it still holds what was sent,
 // and closing the window ends the program at once.
 
-#include "program_fixture.h"
-
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "program_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -40,8 +38,8 @@ protected:
         });
         server.respond("/relay/acct/api.asp", "");
         server.respond("/relay/acct/api2.asp", "");
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
-                                    "profile_base_url=" + server.baseUrl() + "/user/\n");
+        TempProgramDir::writeNative(
+            programDir.file("endpoints.ini"), "profile_base_url=" + server.baseUrl() + "/user/\n");
     }
     void TearDown() override
     {
@@ -95,13 +93,16 @@ private:
 struct SendCase {
     const char* name;
     Peer relay;
-    bool secondEnter;     // Enter again while the send is out
+    bool secondEnter;           // Enter again while the send is out
     const char* typedMeanwhile; // typed into the input while the send is out
     const char* inputAfter;     // the input once the send ended (or while it hangs)
     const char* captionAfter;
 };
 
-void PrintTo(const SendCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SendInFlightTest : public InFlightTest, public ::testing::WithParamInterface<SendCase> {};
 
@@ -132,13 +133,12 @@ TEST_P(SendInFlightTest, WindowStaysLiveAndTheReplyIsNeverLost)
     EXPECT_EQ(countOf("/relay/acct/send.asp"), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sends, SendInFlightTest,
+INSTANTIATE_TEST_SUITE_P(Sends, SendInFlightTest,
     ::testing::Values(SendCase{"RelayAnswersAtOnce", Peer::Prompt, false, "", "", "发送消息"},
-                      SendCase{"RelayAnswersLate", Peer::Late, false, "", "", "发送消息"},
-                      SendCase{"SecondEnterWhileOut", Peer::Late, true, "", "", "发送消息"},
-                      SendCase{"InputEditedMeanwhile", Peer::Late, false, "!", "hi!", "发送消息"},
-                      SendCase{"RelayNeverAnswers", Peer::Silent, true, "!", "hi!", "发送中…"}),
+        SendCase{"RelayAnswersLate", Peer::Late, false, "", "", "发送消息"},
+        SendCase{"SecondEnterWhileOut", Peer::Late, true, "", "", "发送消息"},
+        SendCase{"InputEditedMeanwhile", Peer::Late, false, "!", "hi!", "发送消息"},
+        SendCase{"RelayNeverAnswers", Peer::Silent, true, "!", "hi!", "发送中…"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InFlightTest, RelayThatIsGoneKeepsTheReplyAndSaysSo)
@@ -170,7 +170,10 @@ struct LookupCase {
     Peer profileServer;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LookupInFlightTest : public InFlightTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -205,9 +208,8 @@ TEST_P(LookupInFlightTest, SecondClickDoesNothingAndTheWindowStaysLive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lookups, LookupInFlightTest,
-                         ::testing::Values(LookupCase{"AnswersLate", Peer::Late},
-                                           LookupCase{"NeverAnswers", Peer::Silent}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(LookupCase{"AnswersLate", Peer::Late}, LookupCase{"NeverAnswers", Peer::Silent}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ShutdownCase {
     const char* name;
@@ -215,7 +217,10 @@ struct ShutdownCase {
     bool lookupOut; // a lookup hangs on the profile server
 };
 
-void PrintTo(const ShutdownCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShutdownCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ShutdownInFlightTest : public InFlightTest, public ::testing::WithParamInterface<ShutdownCase> {};
 
@@ -245,9 +250,8 @@ TEST_P(ShutdownInFlightTest, ClosingEndsAtOnceAndSaves)
 }
 
 INSTANTIATE_TEST_SUITE_P(Shutdowns, ShutdownInFlightTest,
-                         ::testing::Values(ShutdownCase{"SendHangs", true, false},
-                                           ShutdownCase{"LookupHangs", false, true},
-                                           ShutdownCase{"BothHang", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(ShutdownCase{"SendHangs", true, false}, ShutdownCase{"LookupHangs", false, true},
+        ShutdownCase{"BothHang", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

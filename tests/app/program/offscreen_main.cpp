@@ -1,9 +1,9 @@
 // Entry of the window tests that need no X11 feature: an offscreen screen
 // of 1920 x 1080, so placement is the same as on the test display.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QByteArray>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -4,16 +4,15 @@
 // speaker. The hot key stays off unless a test asks for it.
 
 #include "app/controls/edit_box.h"
-#include "app/window/main_window.h"
 #include "app/program.h"
+#include "app/window/main_window.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
 
-#include <QApplication>
-#include <QUrl>
-
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QUrl>
 #include <functional>
 #include <memory>
 #include <mutex>

@@ -1,24 +1,22 @@
 // The program in-process: start-up state, placement, visibility, the links
 // of the account page, and the shutdown sequence.
 
-#include "program_fixture.h"
-
+#include "app/adapters/message_box.h"
 #include "app/controls/file_list_box.h"
 #include "app/controls/label.h"
-#include "app/adapters/message_box.h"
 #include "app/controls/period_timer.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "program_fixture.h"
 #include "storage/chat_log.h"
 #include "text/file_ops.h"
 
 #include <QFrame>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
+#include <QTimer>
 #include <filesystem>
 
 using namespace liaison;
@@ -26,7 +24,10 @@ using namespace liaison::test;
 
 namespace {
 
-QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+QString u(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 TEST_F(ProgramTest, StartsOnTheAccountPageWithNothingSaved)
 {
@@ -291,7 +292,7 @@ TEST(DialogMessageSink, ShowsACaptionedPlainBoxAboveTheWindow)
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         seen = {box->windowTitle(), box->text(), box->icon(), int(box->buttons().size()),
-                bool(box->windowFlags() & Qt::WindowStaysOnTopHint)};
+            bool(box->windowFlags() & Qt::WindowStaysOnTopHint)};
         box->accept();
     });
     DialogMessageSink sink;

@@ -2,18 +2,16 @@
 // lookup switches polling on, typing runs the translation chain, Enter
 // sends, and a poll tick brings a customer message into the window.
 
-#include "program_fixture.h"
-
 #include "app/controls/period_timer.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "program_fixture.h"
+
+#include <nlohmann/json.hpp>
 
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <nlohmann/json.hpp>
-
 #include <chrono>
 #include <string>
 
@@ -29,9 +27,9 @@ protected:
         // Every translation answers "T(" + text + ")".
         server.handle("/translate_a/single", [](const httplib::Request& req, httplib::Response& res) {
             const std::string q = req.get_param_value("q");
-            res.set_content(nlohmann::json::array({nlohmann::json::array({nlohmann::json::array({"T(" + q + ")", q})})})
-                                .dump(),
-                            "application/json");
+            res.set_content(
+                nlohmann::json::array({nlohmann::json::array({nlohmann::json::array({"T(" + q + ")", q})})}).dump(),
+                "application/json");
         });
         server.respond("/user/acct.txt", profileText(server.baseUrl() + "/relay/"));
         server.respond("/relay/acct/api.asp", "nothing yet");
@@ -43,8 +41,7 @@ protected:
     void writeEndpoints(const std::string& base)
     {
         TempProgramDir::writeNative(programDir.file("endpoints.ini"),
-                                    "profile_base_url=" + base + "/user/\ntranslation_host=127.0.0.1:" +
-                                        std::to_string(server.port()) + "\n");
+            "profile_base_url=" + base + "/user/\ntranslation_host=127.0.0.1:" + std::to_string(server.port()) + "\n");
     }
 
     void lookUp(const char* account)

@@ -1,8 +1,8 @@
 // Entry of the tests that need the real X display (global F2, the real
 // executable). Without a display they are skipped.
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

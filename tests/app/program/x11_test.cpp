@@ -1,9 +1,8 @@
 // Tests on the real X display: the global F2 grab, and the real executable
 // ending through the shutdown sequence on SIGTERM and SIGINT.
 
-#include "program_fixture.h"
-
 #include "app/controls/label.h"
+#include "program_fixture.h"
 #include "storage/chat_log.h"
 #include "text/date_text.h"
 #include "text/file_ops.h"
@@ -11,22 +10,27 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
-
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 using namespace liaison;
 using namespace liaison::test;
 
 namespace {
 
-bool onX11() { return QGuiApplication::platformName() == QStringLiteral("xcb"); }
+bool onX11()
+{
+    return QGuiApplication::platformName() == QStringLiteral("xcb");
+}
 
-void pressF2() { ASSERT_EQ(std::system("xdotool key F2"), 0); }
+void pressF2()
+{
+    ASSERT_EQ(std::system("xdotool key F2"), 0);
+}
 
 // Another client holding F2 (with every lock variant), as a second copy or
 // another program would.
@@ -118,8 +122,8 @@ protected:
     // Waits until the program has a visible window; its id, or "".
     std::string waitForWindow()
     {
-        const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid " +
-                                    std::to_string(process.processId()) + " 2>/dev/null | head -n 1";
+        const std::string command = "timeout 20 xdotool search --sync --onlyvisible --pid "
+            + std::to_string(process.processId()) + " 2>/dev/null | head -n 1";
         std::string id;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char line[64] = {};

@@ -4,6 +4,8 @@
 
 #include "skin_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,8 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,8 +43,8 @@ bool dismissUntilFinished(QProcess& program)
     while (clock.elapsed() < 20000) {
         if (program.waitForFinished(200))
             return true;
-        const QString ids = runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), pid});
+        const QString ids
+            = runXdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), pid});
         const QString id = ids.section(QLatin1Char('\n'), 0, 0);
         // Sent to that window only: other tests may share the display.
         if (!id.isEmpty())

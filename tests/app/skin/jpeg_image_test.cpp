@@ -5,10 +5,9 @@
 #include "app/media/pictures.h"
 #include "skin_test_support.h"
 
-#include <QImage>
-
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cstdlib>
 
 namespace {
@@ -18,8 +17,8 @@ namespace {
 QByteArray resource(const char* path)
 {
     const QString name = QString::fromUtf8(path);
-    return skintest::readFile(name.startsWith(QStringLiteral(":/")) ? name
-                                                                    : QStringLiteral(LIAISON_ASSETS_DIR "/") + name);
+    return skintest::readFile(
+        name.startsWith(QStringLiteral(":/")) ? name : QStringLiteral(LIAISON_ASSETS_DIR "/") + name);
 }
 
 TEST(DecodeJpeg, WindowPicturesHaveTheirSizes)

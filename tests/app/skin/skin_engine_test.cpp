@@ -4,14 +4,13 @@
 #include "app/skin/skin_format.h"
 #include "app/skin/skin_loader.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QStyle>
-
-#include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <thread>
@@ -151,8 +150,8 @@ TEST(SkinEngine, RejectsDamagedDataAndChangesNothing)
 
 TEST(SkinEngine, UnknownSectionsAndBaseStyleAreTolerated)
 {
-    const std::string data = sealed(header(3) + section("XTRA", "future") + section("STYL", "NoSuchStyle")
-                                    + section("QSS ", kSheet));
+    const std::string data
+        = sealed(header(3) + section("XTRA", "future") + section("STYL", "NoSuchStyle") + section("QSS ", kSheet));
     EXPECT_EQ(engine().attach(data), 1);
     EXPECT_EQ(qApp->styleSheet(), QString::fromStdString(kSheet));
 }

@@ -3,9 +3,9 @@
 #include "app/skin/skin_loader.h"
 #include "skin_test_support.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include <sys/stat.h>
 

@@ -1,8 +1,8 @@
 // GoogleTest entry for the skin tests: a QApplication (no X11 features) and
 // the program's resources.
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {

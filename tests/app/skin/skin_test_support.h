@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <string>
 
 namespace skintest {
@@ -25,7 +24,11 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
 // Makes a fresh temporary directory the current one for the test's life.
 class InTemporaryDirectory {
 public:
-    InTemporaryDirectory() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
+    InTemporaryDirectory()
+        : m_previous(QDir::currentPath())
+    {
+        QDir::setCurrent(m_dir.path());
+    }
     ~InTemporaryDirectory() { QDir::setCurrent(m_previous); }
     QString path(const QString& name = {}) const { return name.isEmpty() ? m_dir.path() : m_dir.filePath(name); }
 

@@ -4,6 +4,8 @@
 #include "app/media/mp3_decode.h"
 #include "app/media/sound_player_qt.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,9 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <thread>
 
@@ -53,11 +52,11 @@ private:
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(program, {QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-                                  QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-                                  QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=liaison_null"),
-                                  QStringLiteral("-L"),
-                                  QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        m_process.start(program,
+            {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                QStringLiteral("--use-pid-file=no"), QStringLiteral("-L"),
+                QStringLiteral("module-null-sink sink_name=liaison_null"), QStringLiteral("-L"),
+                QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         if (!m_process.waitForStarted(3000))
             return;
         QElapsedTimer clock;

@@ -1,7 +1,7 @@
 // GoogleTest entry for the sound tests: a QApplication (no X11 features).
-#include <QApplication>
-
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 int main(int argc, char** argv)
 {
