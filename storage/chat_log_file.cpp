@@ -2,6 +2,7 @@
 
 #include "storage/chat_log.h"
 #include "text/file_ops.h"
+#include "text/platform/unique_fd.h"
 
 #include <cerrno>
 #include <charconv>
@@ -13,26 +14,6 @@
 
 namespace liaison {
 namespace {
-
-// Closes on every path out; the append has several.
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 long long nanoseconds(const timespec& t)
 {
@@ -139,7 +120,7 @@ void markRecordOver(int recordFd)
 // wrote since stay.
 void cutOffInterruptedAppend(const AppendRecord& record)
 {
-    Fd fd(::open(nativePath(record.path).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(nativePath(record.path).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
@@ -155,7 +136,7 @@ void cutOffInterruptedAppend(const AppendRecord& record)
 
 void finishInterruptedAppend()
 {
-    Fd recordFd(::open(nativePath(appendRecordPath()).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd recordFd(::open(nativePath(appendRecordPath()).c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (recordFd.get() < 0 || ::fstat(recordFd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 2)
         return;
@@ -228,7 +209,7 @@ void ChatLogFile::forget()
 bool ChatLogFile::append(const Written& written, const GbkText& added)
 {
     // No O_CREAT: a file that vanished is not the file written last.
-    Fd fd(::open(nativePath(written.path).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(nativePath(written.path).c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
@@ -238,12 +219,12 @@ bool ChatLogFile::append(const Written& written, const GbkText& added)
 
     const std::string recordPath = nativePath(appendRecordPath());
     const bool recordIsNew = ::access(recordPath.c_str(), F_OK) != 0;
-    Fd recordFd(::open(recordPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+    UniqueFd recordFd(::open(recordPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
     if (recordFd.get() < 0 || !writePendingRecord(recordFd.get(), written.path, written.size, added.view()))
         return false;
     if (recordIsNew) {
         // The record's name must survive a power cut as well as its bytes.
-        Fd directory(::open(nativePath(chatLogDirectory()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        UniqueFd directory(::open(nativePath(chatLogDirectory()).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (directory.get() >= 0)
             ::fsync(directory.get());
     }

@@ -3,6 +3,7 @@
 #include "text/codepage.h"
 #include "text/diagnostic_log.h"
 #include "text/platform/file_attributes.h"
+#include "text/platform/unique_fd.h"
 
 #include <atomic>
 #include <cerrno>
@@ -23,33 +24,6 @@ namespace {
 
 const GbkText kSlash("/");
 const GbkText kBackslash("\\");
-
-class Fd {
-public:
-    explicit Fd(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    // Closes now and reports whether the close succeeded (it can report a
-    // deferred write error).
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, const char* data, std::size_t size)
 {
@@ -120,7 +94,7 @@ ByteBuffer readWholeFile(const GbkText& path)
         return ByteBuffer();
     // O_NONBLOCK: a FIFO by that name must not hang the caller; regular
     // files read as usual.
-    Fd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    UniqueFd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0)
         return ByteBuffer();
     struct stat st {};
@@ -180,7 +154,7 @@ bool replaceFile(const GbkText& path, const ByteBuffer& data)
 
     const auto [dir, name] = splitNative(target);
     std::string tempPath;
-    Fd fd(openTempBeside(dir, name, tempPath));
+    UniqueFd fd(openTempBeside(dir, name, tempPath));
     if (fd.get() < 0)
         return false;
     bool ok = writeAll(fd.get(), data.data(), data.size());
@@ -200,7 +174,7 @@ bool replaceFile(const GbkText& path, const ByteBuffer& data)
         return false;
     }
     // Make the rename itself durable; the new contents are already in place.
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dirFd.get() >= 0)
         ::fsync(dirFd.get());
     return true;

@@ -85,20 +85,6 @@ INSTANTIATE_TEST_SUITE_P(Headers, RetryAfterTest,
         RetryAfterCase{"Garbage", 429, "Retry-After: soon\r\n", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A port free on 127.0.0.1 just now.
-int freePort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 bool listening(int port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -116,7 +102,7 @@ class LocalProxy {
 public:
     // `arguments` may use {port}; empty `why` after start means it listens.
     LocalProxy(const std::string& program, std::vector<std::string> arguments, const std::string& config = {})
-        : m_port(freePort())
+        : m_port(test::unusedLoopbackPort())
     {
         if (!config.empty()) {
             m_configPath = "/tmp/liaison-proxy-" + std::to_string(::getpid()) + "-" + std::to_string(m_port) + ".conf";

@@ -20,6 +20,10 @@
 
 namespace liaison::test {
 
+// A port on 127.0.0.1 that nothing listens on just now (bound, read, let go):
+// a connection there is refused, and a fake service may start on it.
+int unusedLoopbackPort();
+
 class RawHttpServer {
 public:
     // Gets the raw request head; returns the raw response, or nullopt to

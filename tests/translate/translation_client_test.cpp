@@ -29,20 +29,6 @@ std::string requestTarget(const std::string& head)
     return head.substr(start + 1, end - start - 1);
 }
 
-// A port on 127.0.0.1 that nobody listens on.
-int closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 class TranslationClientTest : public ::testing::Test {
 protected:
     RawHttpServer server{RawHttpServer::answer(200, R"([[["ok","ok",null,null,1]],null,"en"])")};
@@ -189,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, TranslationFailureKindTest,
 
 TEST(TranslationFailureTest, RefusedConnectionGivesTheEmptyText)
 {
-    const TranslationService refusing{"127.0.0.1:" + std::to_string(closedPort())};
+    const TranslationService refusing{"127.0.0.1:" + std::to_string(test::unusedLoopbackPort())};
     EXPECT_EQ(translateText(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese), GbkText());
     EXPECT_EQ(requestTranslation(refusing, "hello"_gbk, TranslationDirection::EnglishToChinese).failure,
         TranslationFailure::Unreachable);

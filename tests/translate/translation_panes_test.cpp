@@ -231,11 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, FailureTest,
 
 TEST_F(TranslationPanesTest, UnreachableServiceSaysSo)
 {
-    int closedPort = 0;
-    {
-        LoopbackServer gone;
-        closedPort = gone.port();
-    }
+    const int closedPort = liaison::test::unusedLoopbackPort();
     panes.chains = nullptr;
     chains = std::make_unique<TranslationPanes>(
         panes, TranslationService{"127.0.0.1:" + std::to_string(closedPort)}, ui.poster(), TranslationPanes::Timing{});

@@ -144,11 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Sends, SendInFlightTest,
 TEST_F(InFlightTest, RelayThatIsGoneKeepsTheReplyAndSaysSo)
 {
     // A profile naming a relay that has gone away.
-    int closedPort = 0;
-    {
-        LoopbackServer gone;
-        closedPort = gone.port();
-    }
+    const int closedPort = liaison::test::unusedLoopbackPort();
     server.respond("/user/gone.txt", profileText("http://127.0.0.1:" + std::to_string(closedPort) + "/relay/"));
     startProgram();
     const Controls& c = controls();
