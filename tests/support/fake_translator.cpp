@@ -7,71 +7,71 @@ namespace liaison::test {
 FakeTranslator::FakeTranslator(LoopbackServer& server)
     : m_server(server)
 {
-    m_server.handle(
-        "/translate_a/single", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
+    m_server.handle("/translate_a/single",
+        [state = m_state](const httplib::Request& req, httplib::Response& res) { serve(*state, req, res); });
 }
 
 FakeTranslator::~FakeTranslator()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_ending = true;
+        std::lock_guard lock(m_state->mutex);
+        m_state->ending = true;
     }
-    m_changed.notify_all();
+    m_state->changed.notify_all();
     // Requests still inside serve() must be gone before this object is.
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_atOnce == 0; });
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [this] { return m_state->atOnce == 0; });
 }
 
 void FakeTranslator::setMode(Mode mode)
 {
-    std::lock_guard lock(m_mutex);
-    m_mode = mode;
+    std::lock_guard lock(m_state->mutex);
+    m_state->mode = mode;
 }
 
 void FakeTranslator::setDelay(std::chrono::milliseconds delay)
 {
-    std::lock_guard lock(m_mutex);
-    m_delay = delay;
+    std::lock_guard lock(m_state->mutex);
+    m_state->delay = delay;
 }
 
 void FakeTranslator::hold()
 {
-    std::lock_guard lock(m_mutex);
-    m_held = true;
+    std::lock_guard lock(m_state->mutex);
+    m_state->held = true;
 }
 
 void FakeTranslator::release()
 {
     {
-        std::lock_guard lock(m_mutex);
-        m_held = false;
+        std::lock_guard lock(m_state->mutex);
+        m_state->held = false;
     }
-    m_changed.notify_all();
+    m_state->changed.notify_all();
 }
 
 std::vector<FakeTranslator::Ask> FakeTranslator::asks() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_asks;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->asks;
 }
 
 void FakeTranslator::clearAsks()
 {
-    std::lock_guard lock(m_mutex);
-    m_asks.clear();
+    std::lock_guard lock(m_state->mutex);
+    m_state->asks.clear();
 }
 
 bool FakeTranslator::waitForAsks(std::size_t count, std::chrono::milliseconds timeout) const
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, timeout, [&] { return m_asks.size() >= count; });
+    std::unique_lock lock(m_state->mutex);
+    return m_state->changed.wait_for(lock, timeout, [&] { return m_state->asks.size() >= count; });
 }
 
 int FakeTranslator::mostAtOnce() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_mostAtOnce;
+    std::lock_guard lock(m_state->mutex);
+    return m_state->mostAtOnce;
 }
 
 std::string FakeTranslator::host() const
@@ -79,22 +79,27 @@ std::string FakeTranslator::host() const
     return "127.0.0.1:" + std::to_string(m_server.port());
 }
 
-void FakeTranslator::serve(const httplib::Request& req, httplib::Response& res)
+void FakeTranslator::serve(State& state, const httplib::Request& req, httplib::Response& res)
 {
     const std::string source = req.get_param_value("sl");
     const std::string target = req.get_param_value("tl");
     const std::string text = req.get_param_value("q");
-    std::unique_lock lock(m_mutex);
-    m_asks.emplace_back(source, text);
-    m_mostAtOnce = std::max(m_mostAtOnce, ++m_atOnce);
-    m_changed.notify_all();
+    std::unique_lock lock(state.mutex);
+    if (state.ending) {
+        res.status = 503;
+        res.set_content("gone", "text/plain");
+        return;
+    }
+    state.asks.emplace_back(source, text);
+    state.mostAtOnce = std::max(state.mostAtOnce, ++state.atOnce);
+    state.changed.notify_all();
 
-    const Mode mode = m_mode;
-    const auto delay = m_delay;
-    m_changed.wait_for(lock, delay, [this] { return m_ending; });
-    m_changed.wait(lock, [&] { return m_ending || (!m_held && mode != Mode::Hang); });
+    const Mode mode = state.mode;
+    const auto delay = state.delay;
+    state.changed.wait_for(lock, delay, [&state] { return state.ending; });
+    state.changed.wait(lock, [&] { return state.ending || (!state.held && mode != Mode::Hang); });
 
-    if (m_ending) {
+    if (state.ending) {
         res.status = 503;
         res.set_content("gone", "text/plain");
     } else {
@@ -116,8 +121,8 @@ void FakeTranslator::serve(const httplib::Request& req, httplib::Response& res)
         case Mode::Hang: break;
         }
     }
-    --m_atOnce;
-    m_changed.notify_all();
+    --state.atOnce;
+    state.changed.notify_all();
 }
 
 } // namespace liaison::test

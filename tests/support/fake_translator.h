@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -44,18 +45,23 @@ public:
     std::string host() const;
 
 private:
-    void serve(const httplib::Request& req, httplib::Response& res);
+    // Shared with the server's handler, so a request that reaches it after
+    // this object is gone still finds the state (and answers 503).
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        Mode mode = Mode::Answer;
+        std::chrono::milliseconds delay{0};
+        bool held = false;
+        bool ending = false;
+        int atOnce = 0;
+        int mostAtOnce = 0;
+        std::vector<Ask> asks;
+    };
+    static void serve(State& state, const httplib::Request& req, httplib::Response& res);
 
     LoopbackServer& m_server;
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_changed;
-    Mode m_mode = Mode::Answer;
-    std::chrono::milliseconds m_delay{0};
-    bool m_held = false;
-    bool m_ending = false;
-    int m_atOnce = 0;
-    int m_mostAtOnce = 0;
-    std::vector<Ask> m_asks;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 } // namespace liaison::test
