@@ -82,12 +82,15 @@ protected:
 
     Peer m_profilePeer = Peer::Prompt;
     Peer m_relayPeer = Peer::Prompt;
-    LoopbackServer server;
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_released = false;
+
+protected:
+    // Last, so it goes first: its handler threads end before what they use.
+    LoopbackServer server;
 };
 
 struct SendCase {
