@@ -1,5 +1,5 @@
 // relay-sim: the local chat relay, profile server, customer page and demo
-// translator, on 127.0.0.1, until interrupted.
+// translators, on 127.0.0.1, until interrupted.
 
 #include "relay_sim.h"
 
@@ -22,15 +22,26 @@ void printUsage()
               "  /relay/<account>/api.asp  the operator's latest message\n"
               "  /relay/<account>/api2.asp the customer's latest message\n"
               "  /relay/<account>/send.asp?id=admin&key=...  a reply from the operator\n"
-              "  /translate_a/single       an offline demo translator (a small phrasebook)\n"
-              "  /about                    the about page\n"
-              "Control interface for tests (a POST needs a body, even an empty one: curl -d ''):\n"
-              "  (POST requests need a body, even an empty one: curl -d '' ...)\n"
-              "  POST /control/reset\n"
+              "  /about                    the about page");
+    // The default keys, never ones set later.
+    const relaysim::EngineKeys keys;
+    std::printf("Offline demo translators, all with the same small phrasebook (English <-> Chinese):\n"
+                "  GET  /translate_a/single           the Google web interface (no key)\n"
+                "  POST /translate                    LibreTranslate (no key unless one is set)\n"
+                "  POST /v2/translate                 DeepL, key %s\n"
+                "  GET|POST /api/trans/vip/translate  Baidu, appid %s, key %s\n",
+        keys.deepl.c_str(), keys.baiduAppid.c_str(), keys.baiduKey.c_str());
+    std::puts("Control interface for tests (a POST needs a body, even an empty one: curl -d ''):\n"
+              "  POST /control/reset                                     (the engine keys too)\n"
               "  POST /control/answer?account=A&page=api.asp|api2.asp   (body: the raw answer)\n"
               "  GET  /control/requests                                  (every request, JSON)\n"
-              "  POST /control/fault?path=/relay/A/api2.asp&kind=K[&status=N][&mb=N]\n"
-              "       K: none hang status garbage invalid-utf8 huge no-marker body (body: the raw answer)");
+              "  POST /control/engine-keys?deepl=K&baidu.appid=A&baidu.key=K&libretranslate=K\n"
+              "       (any of them; an empty libretranslate= asks for no key)\n"
+              "  POST /control/fault?path=/relay/A/api2.asp&kind=K[&status=N][&mb=N][&ms=N][&retry-after=N]\n"
+              "       K: none hang status garbage invalid-utf8 huge no-marker delay\n"
+              "          body (body: the raw answer)\n"
+              "          rate-limit quota bad-key captcha: a refusal in the shape of the translator\n"
+              "          at that path; rate-limit with retry-after=N sends Retry-After: N");
 }
 
 } // namespace

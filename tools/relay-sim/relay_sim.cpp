@@ -1,5 +1,6 @@
 #include "relay_sim.h"
 
+#include "engine_fakes.h"
 #include "phrasebook.h"
 #include "sim_pages.h"
 #include "text/codepage.h"
@@ -50,6 +51,10 @@ FaultKind faultKindByName(const std::string& name, bool& known)
         {"no-marker", FaultKind::NoMarker},
         {"body", FaultKind::Body},
         {"delay", FaultKind::Delay},
+        {"rate-limit", FaultKind::RateLimit},
+        {"quota", FaultKind::Quota},
+        {"bad-key", FaultKind::BadKey},
+        {"captcha", FaultKind::Captcha},
     };
     auto it = kinds.find(name);
     known = it != kinds.end();
@@ -59,6 +64,18 @@ FaultKind faultKindByName(const std::string& name, bool& known)
 std::string jsonText(const nlohmann::json& value)
 {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+EngineRequest engineRequest(const httplib::Request& request)
+{
+    return {request.params, request.get_header_value("Authorization"), request.get_header_value("Content-Type"),
+        request.body};
+}
+
+void sendAnswer(httplib::Response& response, const EngineAnswer& answer)
+{
+    response.status = answer.status;
+    response.set_content(answer.body, answer.contentType.c_str());
 }
 
 } // namespace
@@ -77,6 +94,7 @@ struct RelaySimulator::Impl {
     std::map<std::string, Account> accounts;
     std::map<std::string, Fault> faults;
     std::vector<RecordedRequest> requests;
+    EngineKeys engineKeys;
 
     void installRoutes();
     bool applyFault(const httplib::Request& request, httplib::Response& response);
@@ -89,6 +107,7 @@ struct RelaySimulator::Impl {
             accounts.clear();
             faults.clear();
             requests.clear();
+            engineKeys = EngineKeys();
             ++resetCount;
         }
         hangReleased.notify_all();
@@ -98,6 +117,16 @@ struct RelaySimulator::Impl {
         std::lock_guard lock(mutex);
         Account& a = accounts[account];
         (page == "api.asp" ? a.operatorAnswer : a.customerAnswer) = body;
+    }
+    void setEngineKeys(EngineKeys keys)
+    {
+        std::lock_guard lock(mutex);
+        engineKeys = std::move(keys);
+    }
+    EngineKeys currentEngineKeys() const
+    {
+        std::lock_guard lock(mutex);
+        return engineKeys;
     }
     void setFault(const std::string& path, Fault fault)
     {
@@ -210,6 +239,16 @@ std::vector<ChatLine> RelaySimulator::conversation(const std::string& account) c
     return it == m_impl->accounts.end() ? std::vector<ChatLine>{} : it->second.conversation;
 }
 
+void RelaySimulator::setEngineKeys(EngineKeys keys)
+{
+    m_impl->setEngineKeys(std::move(keys));
+}
+
+EngineKeys RelaySimulator::engineKeys() const
+{
+    return m_impl->currentEngineKeys();
+}
+
 void RelaySimulator::setFault(const std::string& path, Fault fault)
 {
     m_impl->setFault(path, std::move(fault));
@@ -293,6 +332,14 @@ bool RelaySimulator::Impl::applyFault(const httplib::Request& request, httplib::
     }
     case FaultKind::Body: response.set_content(fault.body, "text/plain"); return true;
     case FaultKind::Delay: std::this_thread::sleep_for(std::chrono::milliseconds(fault.delayMs)); return false;
+    case FaultKind::RateLimit:
+    case FaultKind::Quota:
+    case FaultKind::BadKey:
+    case FaultKind::Captcha:
+        sendAnswer(response, refusalAnswer(engineAt(request.path), fault.kind));
+        if (fault.kind == FaultKind::RateLimit && fault.retryAfter)
+            response.set_header("Retry-After", std::to_string(*fault.retryAfter));
+        return true;
     }
     return false;
 }
@@ -356,6 +403,19 @@ void RelaySimulator::Impl::installRoutes()
         response.set_content(
             translationAnswer(request.get_param_value("q"), source), "application/json; charset=utf-8");
     });
+
+    // --- The translation APIs, in each service's request shape ---
+    server.Post("/translate", [this](const Request& request, Response& response) {
+        sendAnswer(response, libreTranslateAnswer(engineRequest(request), currentEngineKeys()));
+    });
+    server.Post("/v2/translate", [this](const Request& request, Response& response) {
+        sendAnswer(response, deeplAnswer(engineRequest(request), currentEngineKeys()));
+    });
+    const auto baidu = [this](const Request& request, Response& response) {
+        sendAnswer(response, baiduAnswer(engineRequest(request), currentEngineKeys()));
+    };
+    server.Get("/api/trans/vip/translate", baidu);
+    server.Post("/api/trans/vip/translate", baidu);
 
     // --- Pages for people ---
     server.Get("/", [this](const Request&, Response& response) {
@@ -422,8 +482,9 @@ void RelaySimulator::Impl::installRoutes()
         fault.kind = faultKindByName(request.get_param_value("kind"), known);
         if (!request.has_param("path") || !known) {
             response.status = 400;
-            response.set_content(
-                "path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body|delay required", "text/plain");
+            response.set_content("path and kind=none|hang|status|garbage|invalid-utf8|huge|no-marker|body|delay"
+                                 "|rate-limit|quota|bad-key|captcha required",
+                "text/plain");
             return;
         }
         try {
@@ -433,14 +494,36 @@ void RelaySimulator::Impl::installRoutes()
                 fault.megabytes = std::stoul(request.get_param_value("mb"));
             if (request.has_param("ms"))
                 fault.delayMs = std::clamp(std::stoi(request.get_param_value("ms")), 0, 60000);
+            if (request.has_param("retry-after"))
+                fault.retryAfter = std::max(std::stoi(request.get_param_value("retry-after")), 0);
         } catch (const std::exception&) {
             response.status = 400;
-            response.set_content("status, mb and ms are numbers", "text/plain");
+            response.set_content("status, mb, ms and retry-after are numbers", "text/plain");
             return;
         }
         fault.megabytes = std::min(fault.megabytes, kLargestBodyMb);
         fault.body = request.body;
         setFault(request.get_param_value("path"), std::move(fault));
+        response.set_content("ok", "text/plain");
+    });
+    server.Post("/control/engine-keys", [this](const Request& request, Response& response) {
+        static const std::map<std::string, std::string EngineKeys::*> names{
+            {"deepl", &EngineKeys::deepl},
+            {"baidu.appid", &EngineKeys::baiduAppid},
+            {"baidu.key", &EngineKeys::baiduKey},
+            {"libretranslate", &EngineKeys::libreTranslate},
+        };
+        const bool allKnown = std::all_of(request.params.begin(), request.params.end(),
+            [](const auto& param) { return names.contains(param.first); });
+        if (request.params.empty() || !allKnown) {
+            response.status = 400;
+            response.set_content("one or more of deepl, baidu.appid, baidu.key, libretranslate required", "text/plain");
+            return;
+        }
+        // The keys themselves are never echoed.
+        std::lock_guard lock(mutex);
+        for (const auto& [name, value] : request.params)
+            engineKeys.*names.at(name) = value;
         response.set_content("ok", "text/plain");
     });
 }

@@ -1,10 +1,12 @@
 #pragma once
 // A local stand-in for the chat relay, the profile server and the
-// translation service, on 127.0.0.1. Tests run it in-process; the
-// relay-sim program wraps it for people.
+// translation services (the Google web interface, LibreTranslate, DeepL and
+// Baidu), on 127.0.0.1. Tests run it in-process; the relay-sim program wraps
+// it for people.
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,12 @@ enum class FaultKind {
     NoMarker,    // a relay page's message without the relay marker
     Body,        // exactly the given body, status 200
     Delay,       // answer normally, after the given number of milliseconds
+    // The translation services' refusals, each in the shape of the service
+    // the path belongs to (the plain web shapes on other paths):
+    RateLimit, // too many requests, with Retry-After when retryAfter is set
+    Quota,     // the account's allowance is used up
+    BadKey,    // the key or account is refused
+    Captcha,   // status 200 with an "unusual traffic" captcha page
 };
 
 struct Fault {
@@ -28,6 +36,18 @@ struct Fault {
     std::size_t megabytes = 1;
     std::string body;
     int delayMs = 0;
+    // Seconds sent as Retry-After with a RateLimit; none when empty.
+    std::optional<int> retryAfter;
+};
+
+// The credentials the translation fakes accept. The defaults are the ones
+// relay-sim --help shows, so people can point the program at them.
+struct EngineKeys {
+    std::string deepl = "relay-sim-deepl-key:fx";
+    std::string baiduAppid = "20260000000001";
+    std::string baiduKey = "relay-sim-baidu-key";
+    // Empty: LibreTranslate asks for no key.
+    std::string libreTranslate;
 };
 
 struct RecordedRequest {
@@ -65,6 +85,10 @@ public:
     void customerSays(const std::string& account, const std::string& text);
     std::vector<ChatLine> conversation(const std::string& account) const;
 
+    // Replaces the credentials the translation fakes accept.
+    void setEngineKeys(EngineKeys keys);
+    EngineKeys engineKeys() const;
+
     // Faults by decoded path ("/relay/abc/api2.asp", "/user/abc.txt").
     void setFault(const std::string& path, Fault fault);
     // Every request but the control ones, in order of arrival.
@@ -74,7 +98,8 @@ public:
     long long nowMs() const;
     // On by default; long runs (benchmarks) switch it off to stay flat.
     void setRecordRequests(bool record);
-    // Forgets answers, conversations, faults and requests; ends hangs.
+    // Forgets answers, conversations, faults and requests; ends hangs; the
+    // engine keys go back to their defaults.
     void reset();
 
 private:
