@@ -1,0 +1,415 @@
+// The translation fakes stand in for real services in the engines' tests and
+// for people trying the program: each is checked in its service's request and
+// error shapes over plain HTTP, and against the program's own engine class,
+// so that a fake and its engine cannot drift apart unnoticed.
+
+#include "engine_fakes.h"
+#include "relay_test_fixture.h"
+#include "text/codepage.h"
+#include "translate/baidu_engine.h"
+#include "translate/deepl_engine.h"
+#include "translate/google_engine.h"
+#include "translate/libretranslate_engine.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace liaison::test {
+namespace {
+
+using nlohmann::json;
+using relaysim::Engine;
+using relaysim::EngineKeys;
+using relaysim::FaultKind;
+
+const EngineKeys kDefaultKeys;
+
+// The default keys but one.
+EngineKeys with(std::string EngineKeys::*key, std::string value)
+{
+    EngineKeys keys;
+    keys.*key = std::move(value);
+    return keys;
+}
+
+std::string pathOf(Engine engine)
+{
+    switch (engine) {
+    case Engine::Google: return "/translate_a/single";
+    case Engine::LibreTranslate: return "/translate";
+    case Engine::DeepL: return "/v2/translate";
+    case Engine::Baidu: return "/api/trans/vip/translate";
+    }
+    return {};
+}
+
+// The program's engine, pointed at the simulator and sending `keys`.
+std::unique_ptr<TranslationEngine> programEngine(Engine engine, const EngineKeys& keys, std::string chinese = "zh")
+{
+    const std::string base = "http://127.0.0.1:" + std::to_string(simulator().port());
+    switch (engine) {
+    case Engine::Google: return std::make_unique<GoogleEngine>(TranslationService{base});
+    case Engine::LibreTranslate:
+        return std::make_unique<LibreTranslateEngine>(LibreTranslateSettings{base, keys.libreTranslate, chinese, {}});
+    case Engine::DeepL: return std::make_unique<DeepLEngine>(DeepLSettings{keys.deepl, base, {}});
+    case Engine::Baidu: return std::make_unique<BaiduEngine>(BaiduSettings{keys.baiduAppid, keys.baiduKey, base, {}});
+    }
+    return {};
+}
+
+std::string baiduForm(const std::string& q, const std::string& from, const std::string& to,
+    const std::string& appid = kDefaultKeys.baiduAppid, const std::string& key = kDefaultKeys.baiduKey)
+{
+    // Signed by the engine's own helper, not the fake's.
+    return "q=" + formEncode(q) + "&from=" + from + "&to=" + to + "&appid=" + appid
+        + "&salt=1435660288&sign=" + baiduSign(appid, q, "1435660288", key);
+}
+
+// True when `actual` holds all that `expected` does: an object may have more
+// members, arrays match element by element, and a null stands for any value.
+bool containsJson(const json& actual, const json& expected)
+{
+    if (expected.is_null())
+        return true;
+    if (expected.is_object()) {
+        if (!actual.is_object())
+            return false;
+        for (const auto& [name, value] : expected.items()) {
+            if (!actual.contains(name) || !containsJson(actual[name], value))
+                return false;
+        }
+        return true;
+    }
+    if (expected.is_array()) {
+        if (!actual.is_array() || actual.size() != expected.size())
+            return false;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            if (!containsJson(actual[i], expected[i]))
+                return false;
+        }
+        return true;
+    }
+    return actual == expected;
+}
+
+TEST(BaiduSignatureTest, MatchesTheDocumentedExampleOverRawUtf8)
+{
+    EXPECT_EQ(relaysim::baiduSignature("2015063000000001", "apple", "1435660288", "12345678"),
+        "f89f9594663708c1605f3d736d01d2d4");
+    // md5 of the bytes of "a苹果 x1k", as md5sum gives it: nothing encoded.
+    EXPECT_EQ(relaysim::baiduSignature("a", "苹果 x", "1", "k"), "4d919dea9f5c2371770302c854bf23c8");
+}
+
+// --- Each fake over plain HTTP ---
+
+struct ExchangeCase {
+    const char* name;
+    bool post;
+    std::string target; // path and query
+    httplib::Headers headers;
+    std::string contentType;
+    std::string body;
+    int status;
+    const char* expected; // JSON the answer holds, see containsJson
+};
+
+void PrintTo(const ExchangeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const httplib::Headers kDeepLKey{{"Authorization", "DeepL-Auth-Key " + kDefaultKeys.deepl}};
+const char* const kForm = "application/x-www-form-urlencoded";
+const char* const kJson = "application/json";
+
+class FakeExchangeTest : public ::testing::TestWithParam<ExchangeCase> {
+protected:
+    void SetUp() override { simulator().reset(); }
+};
+
+TEST_P(FakeExchangeTest, AnswersInTheServicesShape)
+{
+    const ExchangeCase& c = GetParam();
+    httplib::Client client("127.0.0.1", simulator().port());
+    const httplib::Result answer
+        = c.post ? client.Post(c.target, c.headers, c.body, c.contentType.c_str()) : client.Get(c.target, c.headers);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_EQ(answer->get_header_value("Content-Type").rfind("application/json", 0), 0u);
+    const json body = json::parse(answer->body, nullptr, false);
+    EXPECT_TRUE(containsJson(body, json::parse(c.expected))) << answer->body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, FakeExchangeTest,
+    ::testing::Values(ExchangeCase{"GoogleEmptyText", false, "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=",
+                          {}, "", "", 200, R"([[["","",null,null,1]],null,"en"])"},
+        ExchangeCase{"LibreToChinese", true, "/translate", {}, kJson,
+            R"({"q":"Hello!","source":"en","target":"zh","format":"text"})", 200, R"({"translatedText":"你好"})"},
+        ExchangeCase{"LibreZhHansToEnglish", true, "/translate", {}, kJson,
+            R"({"q":"请稍等。","source":"zh-Hans","target":"en","format":"text"})", 200,
+            R"({"translatedText":"Please wait a moment"})"},
+        ExchangeCase{"LibreEmptyText", true, "/translate", {}, kJson,
+            R"({"q":"","source":"en","target":"zh","format":"text"})", 200, R"({"translatedText":""})"},
+        ExchangeCase{"LibreMissingText", true, "/translate", {}, kJson, R"({"source":"en","target":"zh"})", 400,
+            R"({"error":null})"},
+        ExchangeCase{"LibreUnknownLanguage", true, "/translate", {}, kJson, R"({"q":"hi","source":"en","target":"fr"})",
+            400, R"({"error":null})"},
+        // One translation per text, in order.
+        ExchangeCase{"DeepLFormTexts", true, "/v2/translate", kDeepLKey, kForm,
+            "text=Hello&text=thank%20you&source_lang=EN&target_lang=ZH", 200,
+            R"({"translations":[{"detected_source_language":"EN","text":"你好"},
+                                {"detected_source_language":"EN","text":"谢谢"}]})"},
+        ExchangeCase{"DeepLJsonToEnglish", true, "/v2/translate", kDeepLKey, kJson,
+            R"({"text":["谢谢"],"target_lang":"EN-US"})", 200,
+            R"({"translations":[{"detected_source_language":"ZH","text":"Thank you"}]})"},
+        ExchangeCase{"DeepLEmptyText", true, "/v2/translate", kDeepLKey, kForm, "text=&target_lang=ZH-HANS", 200,
+            R"({"translations":[{"text":""}]})"},
+        ExchangeCase{"DeepLWrongKey", true, "/v2/translate", {{"Authorization", "DeepL-Auth-Key wrong:fx"}}, kForm,
+            "text=Hello&target_lang=ZH", 403, R"({"message":null})"},
+        ExchangeCase{
+            "DeepLNoKey", true, "/v2/translate", {}, kForm, "text=Hello&target_lang=ZH", 403, R"({"message":null})"},
+        ExchangeCase{"DeepLUnknownTarget", true, "/v2/translate", kDeepLKey, kForm, "text=Hello&target_lang=FR", 400,
+            R"({"message":null})"},
+        ExchangeCase{
+            "DeepLNoText", true, "/v2/translate", kDeepLKey, kForm, "target_lang=ZH", 400, R"({"message":null})"},
+        ExchangeCase{"BaiduQuery", false, "/api/trans/vip/translate?" + baiduForm("hello", "en", "zh"), {}, "", "", 200,
+            R"({"from":"en","to":"zh","trans_result":[{"src":"hello","dst":"你好"}]})"},
+        // One entry per line; "auto" tells what it found.
+        ExchangeCase{"BaiduFormLines", true, "/api/trans/vip/translate", {}, kForm,
+            baiduForm("谢谢\n再见", "auto", "en"), 200,
+            R"({"from":"zh","to":"en","trans_result":[{"src":"谢谢","dst":"Thank you"},
+                                                      {"src":"再见","dst":"Goodbye"}]})"},
+        ExchangeCase{"BaiduEmptyText", true, "/api/trans/vip/translate", {}, kForm, baiduForm("", "en", "zh"), 200,
+            R"({"trans_result":[{"src":"","dst":""}]})"},
+        // Baidu refuses with status 200.
+        ExchangeCase{"BaiduWrongSign", true, "/api/trans/vip/translate", {}, kForm,
+            baiduForm("hello", "en", "zh", kDefaultKeys.baiduAppid, "another key"), 200,
+            R"({"error_code":"54001","error_msg":"Invalid Sign"})"},
+        ExchangeCase{"BaiduUnknownAppid", true, "/api/trans/vip/translate", {}, kForm,
+            baiduForm("hello", "en", "zh", "20269999999999"), 200, R"({"error_code":"52003"})"},
+        ExchangeCase{"BaiduMissingSalt", true, "/api/trans/vip/translate", {}, kForm,
+            "q=hello&from=en&to=zh&appid=" + kDefaultKeys.baiduAppid + "&sign=0", 200, R"({"error_code":"54000"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The program's engines against the fakes ---
+
+struct EngineCase {
+    const char* name;
+    Engine engine;
+    EngineKeys simulatorKeys; // what the fake accepts
+    EngineKeys engineKeys;    // what the engine sends
+    const char* text;         // UTF-8
+    TranslationDirection direction;
+    const char* expectedText; // UTF-8
+    TranslationFailure expected;
+    std::string chinese = "zh"; // LibreTranslate's name for it
+};
+
+void PrintTo(const EngineCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EngineAgainstFakeTest : public ::testing::TestWithParam<EngineCase> {
+protected:
+    void SetUp() override { simulator().reset(); }
+};
+
+TEST_P(EngineAgainstFakeTest, TranslatesOrIsRefused)
+{
+    const EngineCase& c = GetParam();
+    simulator().setEngineKeys(c.simulatorKeys);
+    const TranslationResult result
+        = programEngine(c.engine, c.engineKeys, c.chinese)->translate(gbk(c.text), c.direction, nullptr);
+    EXPECT_EQ(result.failure, c.expected) << describe(result.failure);
+    EXPECT_EQ(gbkToUtf8(result.text), c.expectedText);
+}
+
+constexpr auto kToChinese = TranslationDirection::EnglishToChinese;
+constexpr auto kToEnglish = TranslationDirection::ChineseToEnglish;
+constexpr auto kTranslated = TranslationFailure::None;
+
+INSTANTIATE_TEST_SUITE_P(Engines, EngineAgainstFakeTest,
+    ::testing::Values(EngineCase{"GoogleToChinese", Engine::Google, {}, {}, "hello", kToChinese, "你好", kTranslated},
+        EngineCase{"GoogleToEnglish", Engine::Google, {}, {}, "谢谢", kToEnglish, "Thank you", kTranslated},
+        EngineCase{"LibreToChinese", Engine::LibreTranslate, {}, {}, "hello", kToChinese, "你好", kTranslated},
+        EngineCase{"LibreZhHansToEnglish", Engine::LibreTranslate, {}, {}, "谢谢", kToEnglish, "Thank you", kTranslated,
+            "zh-Hans"},
+        EngineCase{"LibreWithItsKey", Engine::LibreTranslate, with(&EngineKeys::libreTranslate, "lt-key"),
+            with(&EngineKeys::libreTranslate, "lt-key"), "hello", kToChinese, "你好", kTranslated},
+        EngineCase{"LibreKeyMissing", Engine::LibreTranslate, with(&EngineKeys::libreTranslate, "lt-key"), {}, "hello",
+            kToChinese, "", TranslationFailure::Auth},
+        EngineCase{"DeepLToChinese", Engine::DeepL, {}, {}, "hello", kToChinese, "你好", kTranslated},
+        EngineCase{"DeepLToEnglish", Engine::DeepL, {}, {}, "谢谢", kToEnglish, "Thank you", kTranslated},
+        EngineCase{"DeepLWrongKey", Engine::DeepL, {}, with(&EngineKeys::deepl, "wrong:fx"), "hello", kToChinese, "",
+            TranslationFailure::Auth},
+        EngineCase{"BaiduToChinese", Engine::Baidu, {}, {}, "hello", kToChinese, "你好", kTranslated},
+        // CR LF lines go out as "\n" and come back joined with CR LF.
+        EngineCase{"BaiduLinesToEnglish", Engine::Baidu, {}, {}, "谢谢\r\n再见", kToEnglish, "Thank you\r\nGoodbye",
+            kTranslated},
+        EngineCase{"BaiduWrongKey", Engine::Baidu, {}, with(&EngineKeys::baiduKey, "wrong"), "hello", kToChinese, "",
+            TranslationFailure::Auth},
+        EngineCase{"BaiduUnknownAppid", Engine::Baidu, {}, with(&EngineKeys::baiduAppid, "20269999999999"), "hello",
+            kToChinese, "", TranslationFailure::Auth}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Faults in each service's shape ---
+
+struct RefusalCase {
+    const char* name;
+    Engine engine;
+    FaultKind kind;
+    std::optional<int> retryAfter;
+    int status;
+    const char* expectedJson; // the answer holds it; nullptr: not JSON
+    const char* expectedText; // somewhere in the answer
+    TranslationFailure expected;
+    int delayMs = 0;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class FakeRefusalTest : public ::testing::TestWithParam<RefusalCase> {
+protected:
+    void SetUp() override { simulator().reset(); }
+};
+
+// A well-formed request with the default keys, as the program sends it.
+httplib::Result askHello(Engine engine)
+{
+    httplib::Client client("127.0.0.1", simulator().port());
+    switch (engine) {
+    case Engine::Google: return client.Get("/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=hello");
+    case Engine::LibreTranslate:
+        return client.Post("/translate", R"({"q":"hello","source":"en","target":"zh","format":"text"})", kJson);
+    case Engine::DeepL: return client.Post("/v2/translate", kDeepLKey, "text=hello&target_lang=ZH", kForm);
+    case Engine::Baidu: return client.Post("/api/trans/vip/translate", baiduForm("hello", "en", "zh"), kForm);
+    }
+    return client.Get("/");
+}
+
+TEST_P(FakeRefusalTest, EachServiceRefusesInItsOwnShape)
+{
+    const RefusalCase& c = GetParam();
+    relaysim::Fault fault;
+    fault.kind = c.kind;
+    fault.status = c.status;
+    fault.retryAfter = c.retryAfter;
+    fault.delayMs = c.delayMs;
+    simulator().setFault(pathOf(c.engine), fault);
+
+    const httplib::Result answer = askHello(c.engine);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    if (c.retryAfter)
+        EXPECT_EQ(answer->get_header_value("Retry-After"), std::to_string(*c.retryAfter));
+    else
+        EXPECT_FALSE(answer->has_header("Retry-After"));
+    if (c.expectedJson) {
+        EXPECT_TRUE(containsJson(json::parse(answer->body, nullptr, false), json::parse(c.expectedJson)))
+            << answer->body;
+    }
+    EXPECT_NE(answer->body.find(c.expectedText), std::string::npos) << answer->body;
+
+    // What the program's engine makes of it.
+    const TranslationResult result = programEngine(c.engine, kDefaultKeys)->translate("hello"_gbk, kToChinese, nullptr);
+    EXPECT_EQ(result.failure, c.expected) << describe(result.failure);
+    EXPECT_EQ(result.retryAfter,
+        c.retryAfter ? std::optional<std::chrono::seconds>(*c.retryAfter) : std::optional<std::chrono::seconds>());
+}
+
+constexpr const char* kCaptcha = "unusual traffic";
+
+INSTANTIATE_TEST_SUITE_P(Faults, FakeRefusalTest,
+    ::testing::Values(RefusalCase{"GoogleRateLimit", Engine::Google, FaultKind::RateLimit, 30, 429, nullptr, "<html",
+                          TranslationFailure::RateLimited},
+        RefusalCase{"GoogleQuota", Engine::Google, FaultKind::Quota, {}, 429, nullptr, "<html",
+            TranslationFailure::RateLimited},
+        // The web interface has no key: a refusal is a service error to it.
+        RefusalCase{"GoogleBadKey", Engine::Google, FaultKind::BadKey, {}, 403, nullptr, "<html",
+            TranslationFailure::ServiceError},
+        RefusalCase{"GoogleCaptcha", Engine::Google, FaultKind::Captcha, {}, 200, nullptr, kCaptcha,
+            TranslationFailure::Unrecognised},
+        RefusalCase{"LibreRateLimit", Engine::LibreTranslate, FaultKind::RateLimit, 30, 429, R"({"error":null})", "",
+            TranslationFailure::RateLimited},
+        // LibreTranslate has no quota status; the engine takes it as a rate limit.
+        RefusalCase{"LibreQuota", Engine::LibreTranslate, FaultKind::Quota, {}, 429, R"({"error":null})", "used up",
+            TranslationFailure::RateLimited},
+        RefusalCase{"LibreBadKey", Engine::LibreTranslate, FaultKind::BadKey, {}, 403, R"({"error":"Invalid API key"})",
+            "", TranslationFailure::Auth},
+        RefusalCase{"LibreCaptcha", Engine::LibreTranslate, FaultKind::Captcha, {}, 200, nullptr, kCaptcha,
+            TranslationFailure::Unrecognised},
+        RefusalCase{"DeepLRateLimit", Engine::DeepL, FaultKind::RateLimit, 30, 429, R"({"message":null})", "",
+            TranslationFailure::RateLimited},
+        RefusalCase{"DeepLQuota", Engine::DeepL, FaultKind::Quota, {}, 456, R"({"message":null})", "",
+            TranslationFailure::Quota},
+        RefusalCase{"DeepLBadKey", Engine::DeepL, FaultKind::BadKey, {}, 403, R"({"message":null})", "",
+            TranslationFailure::Auth},
+        RefusalCase{"DeepLCaptcha", Engine::DeepL, FaultKind::Captcha, {}, 200, nullptr, kCaptcha,
+            TranslationFailure::Unrecognised},
+        // Baidu refuses with status 200; a Retry-After asked for still comes.
+        RefusalCase{"BaiduRateLimit", Engine::Baidu, FaultKind::RateLimit, 30, 200, R"({"error_code":"54003"})", "",
+            TranslationFailure::RateLimited},
+        RefusalCase{"BaiduRateLimitNoWait", Engine::Baidu, FaultKind::RateLimit, {}, 200, R"({"error_code":"54003"})",
+            "", TranslationFailure::RateLimited},
+        RefusalCase{"BaiduQuota", Engine::Baidu, FaultKind::Quota, {}, 200, R"({"error_code":"54004"})", "",
+            TranslationFailure::Quota},
+        RefusalCase{"BaiduBadKey", Engine::Baidu, FaultKind::BadKey, {}, 200,
+            R"({"error_code":"52003","error_msg":"UNAUTHORIZED USER"})", "", TranslationFailure::Auth},
+        RefusalCase{"BaiduCaptcha", Engine::Baidu, FaultKind::Captcha, {}, 200, nullptr, kCaptcha,
+            TranslationFailure::Unrecognised},
+        // The older kinds on a path that takes a body.
+        RefusalCase{"DeepLStatus", Engine::DeepL, FaultKind::Status, {}, 503, nullptr, "Error 503",
+            TranslationFailure::ServiceError},
+        RefusalCase{"LibreDelay", Engine::LibreTranslate, FaultKind::Delay, {}, 200, R"({"translatedText":"你好"})", "",
+            TranslationFailure::None, 50}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The control interface ---
+
+class EngineControlTest : public ::testing::Test {
+protected:
+    void SetUp() override { simulator().reset(); }
+    static httplib::Result post(const std::string& pathAndQuery)
+    {
+        return httplib::Client("127.0.0.1", simulator().port()).Post(pathAndQuery, "", "text/plain");
+    }
+};
+
+TEST_F(EngineControlTest, KeysAndRefusalsAreSetOverHttpAndResetRestoresTheDefaults)
+{
+    const httplib::Result set = post("/control/engine-keys?deepl=other%3Afx&libretranslate=lt-key");
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->status, 200);
+    EXPECT_EQ(set->body.find("lt-key"), std::string::npos); // never echoed
+    EXPECT_EQ(simulator().engineKeys().deepl, "other:fx");
+    EXPECT_EQ(simulator().engineKeys().libreTranslate, "lt-key");
+    EXPECT_EQ(simulator().engineKeys().baiduKey, kDefaultKeys.baiduKey);
+    EXPECT_EQ(programEngine(Engine::DeepL, kDefaultKeys)->translate("hello"_gbk, kToChinese, nullptr).failure,
+        TranslationFailure::Auth);
+    EXPECT_EQ(post("/control/engine-keys?deepl.key=x")->status, 400);
+    EXPECT_EQ(post("/control/engine-keys")->status, 400);
+
+    ASSERT_EQ(post("/control/fault?path=/v2/translate&kind=rate-limit&retry-after=7")->status, 200);
+    const httplib::Result limited = askHello(Engine::DeepL);
+    ASSERT_TRUE(limited);
+    EXPECT_EQ(limited->status, 429);
+    EXPECT_EQ(limited->get_header_value("Retry-After"), "7");
+    EXPECT_EQ(post("/control/fault?path=/v2/translate&kind=rate-limit&retry-after=soon")->status, 400);
+
+    ASSERT_EQ(post("/control/reset")->status, 200);
+    EXPECT_EQ(simulator().engineKeys().deepl, kDefaultKeys.deepl);
+    EXPECT_EQ(simulator().engineKeys().libreTranslate, "");
+    EXPECT_EQ(programEngine(Engine::DeepL, kDefaultKeys)->translate("hello"_gbk, kToChinese, nullptr).text, "你好"_gbk);
+}
+
+} // namespace
+} // namespace liaison::test
