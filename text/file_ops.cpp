@@ -52,7 +52,7 @@ std::pair<std::string, std::string> splitNative(const std::string& native)
 
 // Opens a new, unique temporary file beside the target. Its name starts with
 // "." so directory listings leave it out while it exists.
-int openTempBeside(const std::string& dir, const std::string& name, std::string& tempPath)
+int openTempBeside(const std::string& dir, const std::string& name, std::string& tempPath, mode_t mode)
 {
     static std::atomic<unsigned> counter{0};
     // Keep the temporary name within NAME_MAX however long the target's is.
@@ -60,7 +60,7 @@ int openTempBeside(const std::string& dir, const std::string& name, std::string&
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned n = counter.fetch_add(1);
         tempPath = dir + "/." + stem + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -126,7 +126,9 @@ GbkText readTextFile(const GbkText& path)
 
 namespace {
 
-bool replaceFile(const GbkText& path, const ByteBuffer& data)
+// A private file is created readable and writable by its owner alone and
+// stays so, whatever the file it replaces allowed.
+bool replaceFile(const GbkText& path, const ByteBuffer& data, bool privateFile)
 {
     if (path.empty())
         return false;
@@ -154,11 +156,13 @@ bool replaceFile(const GbkText& path, const ByteBuffer& data)
 
     const auto [dir, name] = splitNative(target);
     std::string tempPath;
-    UniqueFd fd(openTempBeside(dir, name, tempPath));
+    UniqueFd fd(openTempBeside(dir, name, tempPath, privateFile ? 0600 : 0666));
     if (fd.get() < 0)
         return false;
     bool ok = writeAll(fd.get(), data.data(), data.size());
-    if (ok && existed) {
+    if (ok && privateFile) {
+        ok = ::fchmod(fd.get(), 0600) == 0; // the umask could only have narrowed it
+    } else if (ok && existed) {
         // Keep the replaced file's permissions and, where we may, its owner.
         ok = ::fchmod(fd.get(), old.st_mode & 07777) == 0;
         if (ok && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
@@ -180,17 +184,27 @@ bool replaceFile(const GbkText& path, const ByteBuffer& data)
     return true;
 }
 
-} // namespace
-
-bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
+bool writeFile(const GbkText& path, const ByteBuffer& data, bool privateFile)
 {
     errno = 0;
-    if (replaceFile(path, data))
+    if (replaceFile(path, data, privateFile))
         return true;
     // The file's name, never its contents; the old file is still whole.
     const int error = errno;
     diag::warning("files", "could not write " + nativePath(path) + ": " + (error ? std::strerror(error) : "refused"));
     return false;
+}
+
+} // namespace
+
+bool writeWholeFile(const GbkText& path, const ByteBuffer& data)
+{
+    return writeFile(path, data, false);
+}
+
+bool writePrivateFile(const GbkText& path, const ByteBuffer& data)
+{
+    return writeFile(path, data, true);
 }
 
 bool writeFileWithDirs(const GbkText& path, const ByteBuffer& data)

@@ -17,6 +17,9 @@ GbkText readTextFile(const GbkText& path);
 // flushed, renamed over the target): a failure leaves the old file whole.
 // Never creates directories.
 bool writeWholeFile(const GbkText& path, const ByteBuffer& data);
+// The same for a file of secrets: created, and left, readable and writable
+// by its owner alone (0600), whatever the replaced file allowed.
+bool writePrivateFile(const GbkText& path, const ByteBuffer& data);
 // Creates the directory chain of the path, then writeWholeFile.
 bool writeFileWithDirs(const GbkText& path, const ByteBuffer& data);
 bool createDirectory(const GbkText& path);

@@ -101,4 +101,31 @@ TranslateFunction translatorOf(std::shared_ptr<EngineChain> chain)
                const std::shared_ptr<CancelToken>& cancel) { return chain->translate(text, direction, cancel); };
 }
 
+EngineSwitch::EngineSwitch(std::shared_ptr<EngineChain> chain)
+    : m_chain(std::move(chain))
+{
+}
+
+void EngineSwitch::replace(std::shared_ptr<EngineChain> chain)
+{
+    std::shared_ptr<EngineChain> old; // let go after the lock, outside it
+    std::lock_guard lock(m_mutex);
+    old.swap(m_chain);
+    m_chain = std::move(chain);
+}
+
+std::shared_ptr<EngineChain> EngineSwitch::current() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_chain;
+}
+
+TranslateFunction translatorOf(std::shared_ptr<EngineSwitch> engines)
+{
+    return [engines = std::move(engines)](
+               const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
+        return engines->current()->translate(text, direction, cancel);
+    };
+}
+
 } // namespace liaison

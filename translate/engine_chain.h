@@ -66,7 +66,23 @@ private:
     TranslationCache m_cache;
 };
 
+// The chain in use, replaced whole when the operator saves other settings.
+// A request already under way ends on the chain it began with; the next
+// one goes to the new chain. Any thread.
+class EngineSwitch {
+public:
+    explicit EngineSwitch(std::shared_ptr<EngineChain> chain);
+    void replace(std::shared_ptr<EngineChain> chain);
+    std::shared_ptr<EngineChain> current() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<EngineChain> m_chain;
+};
+
 // The chain as the panes' translate function; it keeps the chain alive.
 TranslateFunction translatorOf(std::shared_ptr<EngineChain> chain);
+// Whatever chain the switch holds at each request.
+TranslateFunction translatorOf(std::shared_ptr<EngineSwitch> engines);
 
 } // namespace liaison

@@ -1,6 +1,7 @@
 #include "translate/engine_settings.h"
 
 #include "text/diagnostic_log.h"
+#include "text/file_ops.h"
 #include "translate/google_engine.h"
 
 #include <fstream>
@@ -94,27 +95,106 @@ EngineSettings readEngineSettings(const std::string& nativePath, const std::stri
     return parseEngineSettings(text.str(), googleHost);
 }
 
+std::string formatEngineSettings(const EngineSettings& settings, const std::string& googleHost)
+{
+    const EngineSettings defaults;
+    std::string text = "# Translation engines, written by Liaison. The keys are secrets: keep this\n"
+                       "# file readable to you alone.\n";
+    const auto line = [&text](std::string_view key, const std::string& value) {
+        std::string clean;
+        for (const char c : value)
+            if (c != '\r' && c != '\n')
+                clean += c;
+        text.append(key).append(" = ").append(trimmed(clean)).append("\n");
+    };
+    const auto optional = [&line](std::string_view key, const std::string& value, const std::string& fallback) {
+        if (!trimmed(value).empty() && value != fallback)
+            line(key, value);
+    };
+    std::string order;
+    for (const std::string& id : settings.order)
+        order += (order.empty() ? "" : ", ") + id;
+    line("engines", order);
+    optional("proxy", settings.proxy, {});
+    optional("google.host", settings.googleHost, googleHost);
+    optional("deepl.key", settings.deepl.key, {});
+    optional("deepl.url", settings.deepl.baseUrl, defaults.deepl.baseUrl);
+    optional("baidu.appid", settings.baidu.appid, {});
+    optional("baidu.key", settings.baidu.key, {});
+    optional("baidu.url", settings.baidu.baseUrl, defaults.baidu.baseUrl);
+    optional("libretranslate.url", settings.libreTranslate.baseUrl, {});
+    optional("libretranslate.key", settings.libreTranslate.key, {});
+    optional("libretranslate.chinese", settings.libreTranslate.chineseCode, defaults.libreTranslate.chineseCode);
+    return text;
+}
+
+bool writeEngineSettings(const GbkText& path, const EngineSettings& settings, const std::string& googleHost)
+{
+    const std::string text = formatEngineSettings(settings, googleHost);
+    return writePrivateFile(path, ByteBuffer(text.begin(), text.end()));
+}
+
+const std::vector<std::string>& knownEngineIds()
+{
+    static const std::vector<std::string> ids{"google", "deepl", "baidu", "libretranslate"};
+    return ids;
+}
+
+GbkText engineDisplayName(const std::string& id)
+{
+    if (id == "google")
+        return GbkText("Google");
+    if (id == "deepl")
+        return GbkText("DeepL");
+    if (id == "baidu")
+        return "百度"_gbk;
+    if (id == "libretranslate")
+        return GbkText("LibreTranslate");
+    return gbk(id);
+}
+
+GbkText engineShortfall(const EngineSettings& settings, const std::string& id)
+{
+    if (id == "google")
+        return {};
+    if (id == "deepl")
+        return settings.deepl.key.empty() ? "缺少密钥"_gbk : GbkText();
+    if (id == "baidu")
+        return settings.baidu.appid.empty() || settings.baidu.key.empty() ? "缺少 APP ID 或密钥"_gbk : GbkText();
+    if (id == "libretranslate")
+        return settings.libreTranslate.baseUrl.empty() ? "缺少服务器地址"_gbk : GbkText();
+    return "未知的翻译引擎"_gbk;
+}
+
+std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, const std::string& id)
+{
+    if (!engineShortfall(settings, id).empty())
+        return nullptr;
+    if (id == "google")
+        return std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy});
+    if (id == "libretranslate") {
+        LibreTranslateSettings libre = settings.libreTranslate;
+        libre.proxy = settings.proxy;
+        return std::make_unique<LibreTranslateEngine>(std::move(libre));
+    }
+    if (id == "deepl") {
+        DeepLSettings deepl = settings.deepl;
+        deepl.proxy = settings.proxy;
+        return std::make_unique<DeepLEngine>(std::move(deepl));
+    }
+    BaiduSettings baidu = settings.baidu;
+    baidu.proxy = settings.proxy;
+    return std::make_unique<BaiduEngine>(std::move(baidu));
+}
+
 std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings)
 {
     std::vector<std::unique_ptr<TranslationEngine>> engines;
     for (const std::string& id : settings.order) {
-        if (id == "google") {
-            engines.push_back(std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy}));
-        } else if (id == "libretranslate" && !settings.libreTranslate.baseUrl.empty()) {
-            LibreTranslateSettings libre = settings.libreTranslate;
-            libre.proxy = settings.proxy;
-            engines.push_back(std::make_unique<LibreTranslateEngine>(std::move(libre)));
-        } else if (id == "deepl" && !settings.deepl.key.empty()) {
-            DeepLSettings deepl = settings.deepl;
-            deepl.proxy = settings.proxy;
-            engines.push_back(std::make_unique<DeepLEngine>(std::move(deepl)));
-        } else if (id == "baidu" && !settings.baidu.appid.empty() && !settings.baidu.key.empty()) {
-            BaiduSettings baidu = settings.baidu;
-            baidu.proxy = settings.proxy;
-            engines.push_back(std::make_unique<BaiduEngine>(std::move(baidu)));
-        } else {
+        if (auto engine = makeEngine(settings, id))
+            engines.push_back(std::move(engine));
+        else
             diag::warning("translate", "translation.ini: an engine is unknown or lacks its url or key; left out");
-        }
     }
     if (engines.empty())
         engines.push_back(std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy}));

@@ -11,8 +11,8 @@
 //
 // Without the file, or without "engines", Google alone at the endpoints'
 // translation host. The proxy carries the translation requests only.
-// Keys are secrets: they are never logged, and the program never writes
-// this file.
+// Keys are secrets: they are never logged, and the file is written
+// readable by its owner alone.
 
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
@@ -41,6 +41,27 @@ struct EngineSettings {
 EngineSettings parseEngineSettings(std::string_view utf8, const std::string& googleHost);
 // The same from a file; a missing file gives the defaults.
 EngineSettings readEngineSettings(const std::string& nativePath, const std::string& googleHost);
+
+// The file's text for the settings: "engines" and "proxy", then each
+// engine's keys that are set and differ from the defaults ("google.host"
+// only when it is not `googleHost`, the endpoints' own). Line breaks
+// inside a value are dropped, so a value cannot add a key.
+std::string formatEngineSettings(const EngineSettings& settings, const std::string& googleHost);
+// Writes them over the file, atomically, readable and writable by the user
+// alone. False when the file could not be written; the old one is whole.
+bool writeEngineSettings(const GbkText& path, const EngineSettings& settings, const std::string& googleHost);
+
+// Every engine id the program knows, in the order a settings list offers
+// them: "google", "deepl", "baidu", "libretranslate".
+const std::vector<std::string>& knownEngineIds();
+// What the operator reads for an engine: "Google", "DeepL", "百度",
+// "LibreTranslate"; the id itself for an unknown one.
+GbkText engineDisplayName(const std::string& id);
+// What the engine still lacks before it can be asked ("缺少密钥", ...);
+// empty when it is ready.
+GbkText engineShortfall(const EngineSettings& settings, const std::string& id);
+// One engine of the settings with the proxy; null while it lacks something.
+std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, const std::string& id);
 
 // The engines the settings name, in order, each with the proxy. An engine
 // that lacks what it needs (a key, a URL) is left out and said in the

@@ -17,6 +17,9 @@ public:
     // A word about a target pane shown with it but never part of its text
     // (what is sent stays what is in the pane); empty takes it away.
     virtual void setPaneNotice(Pane pane, const GbkText& notice) = 0;
+    // The engine that produced a target pane's text, shown beside its
+    // caption ("Google"); empty when no engine did.
+    virtual void setPaneEngine(Pane pane, const GbkText& engine) = 0;
 };
 
 } // namespace liaison

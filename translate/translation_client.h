@@ -63,9 +63,12 @@ struct TranslationResult {
     bool ok() const { return failure == TranslationFailure::None; }
 };
 
-// What the operator reads about a failure, in GBK ("翻译失败：..."); empty
-// for a success.
+// What the operator reads about a failure, in GBK: "翻译失败（DeepL）：" and
+// the reason ("翻译失败：" when no engine was named); empty for a success
+// or a cancel.
 GbkText failureNotice(const TranslationResult& result);
+// The reason alone ("翻译服务限流（HTTP 429），稍后自动重试").
+GbkText failureReason(const TranslationResult& result);
 // A short English name of the failure for the diagnostic log.
 const char* describe(TranslationFailure failure);
 

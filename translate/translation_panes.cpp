@@ -91,6 +91,7 @@ void TranslationPanes::sourceChanged(Pane source)
         input.state = State::Ready;
         input.failure = GbkText();
         m_panes.setPaneNotice(Pane::MyTranslation, GbkText());
+        m_panes.setPaneEngine(Pane::MyTranslation, GbkText());
         if (wasWaiting && m_onEnglishSettled)
             m_onEnglishSettled();
     }
@@ -101,7 +102,7 @@ void TranslationPanes::sourceChanged(Pane source)
         // Nothing to translate: the target follows at once, no request.
         chain.state = State::Ready;
         chain.failure = GbkText();
-        writeTarget(chain, GbkText(), GbkText());
+        writeTarget(chain, GbkText(), GbkText(), GbkText());
         if (source == Pane::Input && m_onEnglishSettled)
             m_onEnglishSettled();
         return;
@@ -123,19 +124,20 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
     if (result.ok()) {
         chain.state = State::Ready;
         chain.failure = GbkText();
-        writeTarget(chain, result.text, GbkText());
+        writeTarget(chain, result.text, GbkText(), result.engine);
     } else {
         chain.state = State::Failed;
         chain.failure = failureNotice(result);
-        writeTarget(chain, GbkText(), chain.failure);
+        writeTarget(chain, GbkText(), chain.failure, GbkText());
     }
     if (&chain == &m_chains[kInput] && m_onEnglishSettled)
         m_onEnglishSettled();
 }
 
-void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice)
+void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine)
 {
     m_panes.setPaneNotice(chain.target, notice);
+    m_panes.setPaneEngine(chain.target, text.empty() ? GbkText() : engine);
     // Only a change is written: writing the English pane starts the
     // back-translation, which an unchanged text does not need.
     if (m_panes.paneText(chain.target) == text)

@@ -4,7 +4,8 @@
 // Chinese. The window reports each change of a source pane (UI thread);
 // requests run on one worker per chain, and an answer is applied on the UI
 // thread only while its source pane still holds the text it was asked for.
-// A failed translation empties its pane and shows why as the pane's notice.
+// A translation names its engine beside the pane; a failed one empties its
+// pane and shows why as the pane's notice.
 
 #include "translate/pane_port.h"
 #include "translate/translation_client.h"
@@ -71,7 +72,7 @@ private:
 
     Chain& chainOf(Pane source);
     void deliver(Chain& chain, const GbkText& text, const TranslationResult& result);
-    void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice);
+    void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine);
 
     PaneAccess& m_panes;
     Post m_post;

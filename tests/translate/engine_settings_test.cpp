@@ -1,11 +1,14 @@
 // translation.ini into engines: the keys, the order, what is left out, and
 // where the Google web interface is reached without the file.
 
+#include "support/temp_program_dir.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
 #include "translate/engine_settings.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace liaison;
 using liaison::test::RawHttpServer;
@@ -127,5 +130,103 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ServiceBaseUrlTest,
         BaseUrlCase{"[::1]:8920", "http://[::1]:8920"}, BaseUrlCase{"127.example.org", "https://127.example.org"},
         BaseUrlCase{"http://tr.example.org/", "http://tr.example.org"},
         BaseUrlCase{"https://127.0.0.1:9", "https://127.0.0.1:9"}));
+
+} // namespace
+
+namespace {
+
+TEST(EngineSettingsWriteTest, WhatIsWrittenReadsBackTheSame)
+{
+    EngineSettings s;
+    s.order = {"baidu", "google", "libretranslate"};
+    s.proxy = "http://127.0.0.1:3128";
+    s.googleHost = "127.0.0.1:9";
+    s.deepl.key = "dk:fx";
+    s.baidu.appid = "2015";
+    s.baidu.key = "bk=with=equals";
+    s.libreTranslate.baseUrl = "https://lt.example.org";
+    s.libreTranslate.chineseCode = "zh-Hans";
+    const std::string text = formatEngineSettings(s, "endpoints-host");
+    const EngineSettings back = parseEngineSettings(text, "endpoints-host");
+    EXPECT_EQ(back.order, s.order);
+    EXPECT_EQ(back.proxy, s.proxy);
+    EXPECT_EQ(back.googleHost, s.googleHost);
+    EXPECT_EQ(back.deepl.key, s.deepl.key);
+    EXPECT_EQ(back.baidu.appid, s.baidu.appid);
+    EXPECT_EQ(back.baidu.key, s.baidu.key);
+    EXPECT_EQ(back.baidu.baseUrl, EngineSettings{}.baidu.baseUrl);
+    EXPECT_EQ(back.libreTranslate.baseUrl, s.libreTranslate.baseUrl);
+    EXPECT_EQ(back.libreTranslate.chineseCode, "zh-Hans");
+    // Defaults and the endpoints' own host are left to the reader.
+    for (const char* absent : {"google.host = endpoints-host", "baidu.url", "deepl.url", "libretranslate.key"})
+        EXPECT_EQ(formatEngineSettings(parseEngineSettings("", "endpoints-host"), "endpoints-host").find(absent),
+            std::string::npos)
+            << absent;
+}
+
+TEST(EngineSettingsWriteTest, ALineBreakInAValueCannotAddAKey)
+{
+    EngineSettings s;
+    s.deepl.key = "dk\nbaidu.url = http://elsewhere\r\n";
+    const EngineSettings back = parseEngineSettings(formatEngineSettings(s, "h"), "h");
+    EXPECT_EQ(back.deepl.key, "dkbaidu.url = http://elsewhere");
+    EXPECT_EQ(back.baidu.baseUrl, EngineSettings{}.baidu.baseUrl);
+}
+
+TEST(EngineSettingsWriteTest, TheFileIsTheUsersAloneWhateverItWasBefore)
+{
+    liaison::test::TempProgramDir dir;
+    const mode_t oldMask = ::umask(0);
+    EngineSettings s;
+    s.deepl.key = "secret:fx";
+    for (const bool existed : {false, true}) {
+        if (existed)
+            ::chmod(dir.file("translation.ini").c_str(), 0666);
+        ASSERT_TRUE(writeEngineSettings("translation.ini"_gbk, s, "h"));
+        struct stat st {};
+        ASSERT_EQ(::stat(dir.file("translation.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << (existed ? "replacing a 0666 file" : "a new file");
+    }
+    ::umask(oldMask);
+    EXPECT_EQ(readEngineSettings("translation.ini", "h").deepl.key, "secret:fx");
+    // A file that cannot be replaced is said, not silently skipped.
+    EXPECT_FALSE(writeEngineSettings("no-such-folder/translation.ini"_gbk, s, "h"));
+}
+
+TEST(EngineSettingsWriteTest, AnEngineLackingWhatItNeedsIsSaidAndNotMade)
+{
+    const EngineSettings empty = parseEngineSettings("", "h");
+    const struct {
+        const char* id;
+        const char* shortfall;
+    } cases[] = {
+        {"google", ""},
+        {"deepl", "缺少密钥"},
+        {"baidu", "缺少 APP ID 或密钥"},
+        {"libretranslate", "缺少服务器地址"},
+        {"yandex", "未知的翻译引擎"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(gbkToUtf8(engineShortfall(empty, c.id)), c.shortfall) << c.id;
+        EXPECT_EQ(makeEngine(empty, c.id) != nullptr, *c.shortfall == '\0') << c.id;
+    }
+}
+
+TEST(EngineSwitchTest, TheNextRequestGoesToTheNewChain)
+{
+    RawHttpServer first(RawHttpServer::answer(200, R"([[["一","hello"]]])"));
+    RawHttpServer second(RawHttpServer::answer(200, R"([[["二","hello"]]])"));
+    const auto chainAt = [](const RawHttpServer& server) {
+        return std::shared_ptr<EngineChain>(
+            makeEngineChain(parseEngineSettings("", "127.0.0.1:" + std::to_string(server.port()))));
+    };
+    auto engines = std::make_shared<EngineSwitch>(chainAt(first));
+    const TranslateFunction translate = translatorOf(engines);
+    EXPECT_EQ(translate("hello"_gbk, TranslationDirection::EnglishToChinese, nullptr).text, "一"_gbk);
+    engines->replace(chainAt(second));
+    EXPECT_EQ(translate("hello"_gbk, TranslationDirection::EnglishToChinese, nullptr).text, "二"_gbk);
+    EXPECT_EQ(first.requests().size(), 1u);
+    EXPECT_EQ(second.requests().size(), 1u);
+}
 
 } // namespace

@@ -163,13 +163,13 @@ TEST_P(TranslationFailureKindTest, AnswersAreSortedByKind)
 INSTANTIATE_TEST_SUITE_P(Kinds, TranslationFailureKindTest,
     ::testing::Values(
         FailureKindCase{"RateLimited", 429, "<html><body>Our systems have detected unusual traffic</body></html>",
-            TranslationFailure::RateLimited, "翻译失败：翻译服务限流（HTTP 429），稍后自动重试"},
+            TranslationFailure::RateLimited, "翻译失败（Google）：翻译服务限流（HTTP 429），稍后自动重试"},
         FailureKindCase{"CaptchaPageWithOk", 200, "<!DOCTYPE html><html><form id=captcha-form></form></html>",
-            TranslationFailure::Unrecognised, "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+            TranslationFailure::Unrecognised, "翻译失败（Google）：翻译服务返回了无法识别的内容（可能是验证码页面）"},
         FailureKindCase{"TruncatedAnswer", 200, R"([[["Hello","你好"],["Wor)", TranslationFailure::Unrecognised,
-            "翻译失败：翻译服务返回了无法识别的内容（可能是验证码页面）"},
+            "翻译失败（Google）：翻译服务返回了无法识别的内容（可能是验证码页面）"},
         FailureKindCase{"ServerError", 503, "<html>unavailable</html>", TranslationFailure::ServiceError,
-            "翻译失败：翻译服务出错（HTTP 503），稍后自动重试"},
+            "翻译失败（Google）：翻译服务出错（HTTP 503），稍后自动重试"},
         FailureKindCase{"EmptyTranslationIsNoFailure", 200, R"([[],null,"en"])", TranslationFailure::None, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -209,8 +209,8 @@ TEST(EngineFailureNoticeTest, QuotaAndRefusedKeyAreSaidInChinese)
     TranslationResult auth;
     auth.failure = TranslationFailure::Auth;
     EXPECT_EQ(
-        gbkToUtf8(failureNotice(quota)), "翻译失败：翻译服务的额度已用完，请在 translation.ini 中换用其他翻译引擎");
-    EXPECT_EQ(gbkToUtf8(failureNotice(auth)), "翻译失败：翻译服务拒绝了密钥，请检查 translation.ini");
+        gbkToUtf8(failureNotice(quota)), "翻译失败：翻译服务的额度已用完，请在“我的账户”页的翻译服务中换用其他引擎");
+    EXPECT_EQ(gbkToUtf8(failureNotice(auth)), "翻译失败：翻译服务拒绝了密钥，请在“我的账户”页的翻译服务中检查");
 }
 
 TEST(EngineRetryAfterTest, TheServicesWaitIsPassedOn)

@@ -76,12 +76,14 @@ public:
             chains->sourceChanged(pane);
     }
     void setPaneNotice(Pane pane, const GbkText& notice) override { notices[pane] = gbkToUtf8(notice); }
+    void setPaneEngine(Pane pane, const GbkText& engine) override { engines[pane] = gbkToUtf8(engine); }
 
     std::string utf8(Pane pane) { return gbkToUtf8(m_texts[pane]); }
 
     TranslationPanes* chains = nullptr;
     std::map<Pane, std::vector<std::string>> history;
     std::map<Pane, std::string> notices;
+    std::map<Pane, std::string> engines;
 
 private:
     std::map<Pane, GbkText> m_texts;
@@ -238,7 +240,7 @@ TEST_F(TranslationPanesTest, UnreachableServiceSaysSo)
     panes.chains = chains.get();
     type(Pane::CustomerOriginal, "Hello");
     ASSERT_TRUE(ui.runUntil([&] { return !panes.notices[Pane::CustomerTranslation].empty(); }));
-    EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "翻译失败：无法连接翻译服务，稍后自动重试");
+    EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "翻译失败（Google）：无法连接翻译服务，稍后自动重试");
     EXPECT_EQ(panes.utf8(Pane::CustomerTranslation), "");
 }
 
@@ -271,6 +273,23 @@ TEST_F(TranslationPanesTest, HandEditOfTheEnglishIsKeptOverALateAnswer)
     ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN]Hi there"));
     ui.runFor(300ms);
     EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Hi there");
+}
+
+TEST_F(TranslationPanesTest, EachTranslationNamesItsEngineButAHandEditDoesNot)
+{
+    type(Pane::Input, "你好");
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN][en]你好"));
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "Google");
+    EXPECT_EQ(panes.engines[Pane::BackTranslation], "Google");
+
+    type(Pane::MyTranslation, "Hi there");
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "");
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN]Hi there"));
+    EXPECT_EQ(panes.engines[Pane::BackTranslation], "Google");
+
+    type(Pane::Input, "");
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "");
+    EXPECT_EQ(panes.engines[Pane::BackTranslation], "");
 }
 
 TEST_F(TranslationPanesTest, EmptyAnswerIsReadyButEmpty)
