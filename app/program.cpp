@@ -12,11 +12,13 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/controls/virtual_key.h"
+#include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
 #include "app/skin/skin_loader.h"
+#include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
 #include "app/window/visibility.h"
 #include "net/http_get.h"
@@ -91,14 +93,19 @@ Program::Program(ProgramHooks hooks)
         QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
     };
     // The engines of translation.ini in the working folder; without it,
-    // Google alone at the endpoints' translation host.
-    std::shared_ptr<EngineChain> engines
-        = makeEngineChain(readEngineSettings("translation.ini", m_endpoints.translationHost));
+    // Google alone at the endpoints' translation host. The account page's
+    // 翻译服务 group shows them and replaces them.
+    const EngineSettings engineSettings = readEngineSettings("translation.ini", m_endpoints.translationHost);
+    auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings));
     m_panes = std::make_unique<TranslationPanes>(
-        *m_ports, translatorOf(std::move(engines)), std::move(post), TranslationPanes::Timing{});
+        *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
+    EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
+    engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
+    m_engineSettings = std::make_unique<EngineSettingsFlow>(
+        engineGroup, std::move(engines), *m_jobs, m_requests, "translation.ini"_gbk, m_endpoints.translationHost);
     m_sendCaption = m_window->controls().sendButton->text();
     m_lookupCaption = m_window->controls().lookupButton->text();
     m_sendWaitTimer = new QTimer(this);

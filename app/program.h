@@ -22,6 +22,7 @@
 
 namespace liaison {
 
+class EngineSettingsFlow;
 class GlobalHotKey;
 class MainWindow;
 class PollScheduler;
@@ -118,6 +119,7 @@ private:
     QString m_lookupCaption;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
+    std::unique_ptr<EngineSettingsFlow> m_engineSettings;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
     bool m_shutDown = false;

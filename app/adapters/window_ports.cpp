@@ -1,7 +1,9 @@
 #include "app/adapters/window_ports.h"
 
 #include "app/controls/edit_box.h"
+#include "app/controls/label.h"
 #include "app/controls/period_timer.h"
+#include "app/controls/qt_text.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 
@@ -35,6 +37,18 @@ void WindowPorts::setPaneText(Pane pane, const GbkText& text)
 void WindowPorts::setPaneNotice(Pane pane, const GbkText& notice)
 {
     paneBox(pane)->setPlaceholder(notice);
+}
+
+void WindowPorts::setPaneEngine(Pane pane, const GbkText& engine)
+{
+    Label* tag = nullptr;
+    switch (pane) {
+    case Pane::CustomerTranslation: tag = m_controls.customerTranslationEngineLabel; break;
+    case Pane::MyTranslation: tag = m_controls.myTranslationEngineLabel; break;
+    case Pane::BackTranslation: tag = m_controls.backTranslationEngineLabel; break;
+    default: return; // the source panes are typed or received, not translated
+    }
+    tag->setText(engine.empty() ? QString() : QStringLiteral("· ") + toQString(engine));
 }
 
 GbkText WindowPorts::accountText()

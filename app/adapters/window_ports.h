@@ -18,6 +18,7 @@ public:
     GbkText paneText(Pane pane) override;
     void setPaneText(Pane pane, const GbkText& text) override;
     void setPaneNotice(Pane pane, const GbkText& notice) override;
+    void setPaneEngine(Pane pane, const GbkText& engine) override;
 
     // AccountPage
     GbkText accountText() override;

@@ -8,6 +8,7 @@ class QPushButton;
 namespace liaison {
 
 class EditBox;
+class EngineSettingsGroup;
 class FileListBox;
 class Label;
 class PeriodTimer;
@@ -30,10 +31,14 @@ struct Controls {
     EditBox* customerOriginalBox = nullptr;
     Label* customerTranslationLabel = nullptr;
     EditBox* customerTranslationBox = nullptr;
+    Label* customerTranslationEngineLabel = nullptr; // "· Google": who translated
+
     Label* myTranslationLabel = nullptr;
     EditBox* myTranslationBox = nullptr;
+    Label* myTranslationEngineLabel = nullptr;
     Label* backTranslationLabel = nullptr;
     EditBox* backTranslationBox = nullptr;
+    Label* backTranslationEngineLabel = nullptr;
     Label* enterSendLabel = nullptr;
     RadioButton* sendOriginalRadio = nullptr;
     RadioButton* sendTranslationRadio = nullptr;
@@ -55,6 +60,7 @@ struct Controls {
     EditBox* accountNoteBox = nullptr;
     Label* lineStatusLabel = nullptr;
     EditBox* lineStatusBox = nullptr;
+    EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
     Label* supportLink = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
+#include "app/window/engine_settings_group.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -17,7 +18,7 @@ namespace liaison {
 
 namespace {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup };
 
 enum Look : unsigned {
     Plain = 0,
@@ -28,6 +29,7 @@ enum Look : unsigned {
     LogText = 1u << 4,   // grey text on white, 16 pixels high
     RedNotice = 1u << 5, // red, 12 pixels high, underlined
     HandCursor = 1u << 6,
+    EngineTag = 1u << 7, // grey, 11 pixels high, right-aligned
 };
 
 constexpr unsigned kLogBox = MultiLine | VerticalScroll | ThinBorder | LogText;
@@ -57,11 +59,14 @@ constexpr ControlRow kControls[] = {
     {"customerOriginalLabel", Kind::Label, "translationPanel", 0, 8, 8, 53, 24, "客户原文", Plain},
     {"customerOriginalBox", Kind::Edit, "translationPanel", 0, 5, 31, 381, 96, "", kPane},
     {"customerTranslationLabel", Kind::Label, "translationPanel", 0, 7, 131, 53, 24, "客户译文", Plain},
+    {"customerTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 133, 152, 20, "", EngineTag},
     {"customerTranslationBox", Kind::Edit, "translationPanel", 0, 5, 159, 381, 96, "", kPane},
     {"myTranslationLabel", Kind::Label, "translationPanel", 0, 8, 258, 180, 24, "我的译文（同步输入框）", Plain},
+    {"myTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 260, 152, 20, "", EngineTag},
     {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kPane},
     {"backTranslationLabel", Kind::Label, "translationPanel", 0, 8, 356, 204, 24, "反翻译验算我的译文（同步输入框）",
         Plain},
+    {"backTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 358, 152, 20, "", EngineTag},
     {"backTranslationBox", Kind::Edit, "translationPanel", 0, 5, 380, 381, 75, "", kPane},
     {"enterSendLabel", Kind::Label, "translationPanel", 0, 10, 463, 82, 16, "回车发送设置：", Plain},
     {"sendOriginalRadio", Kind::Radio, "translationPanel", 0, 95, 465, 69, 16, "发送原文", Plain},
@@ -82,6 +87,7 @@ constexpr ControlRow kControls[] = {
     {"accountNoteBox", Kind::Edit, "tabs", 2, 83, 185, 808, 40, "", Plain},
     {"lineStatusLabel", Kind::Label, "tabs", 2, 8, 290, 58, 24, "线路情况：", Plain},
     {"lineStatusBox", Kind::Edit, "tabs", 2, 83, 280, 808, 40, "", Plain},
+    {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
 };
 
@@ -131,6 +137,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     }
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
+    case Kind::EngineGroup: return new EngineSettingsGroup(parent);
     }
     return nullptr;
 }
@@ -152,6 +159,13 @@ void applyLook(QWidget* control, unsigned look)
         QPalette palette = control->palette();
         palette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0x00));
         control->setPalette(palette);
+    }
+    if (look & EngineTag) {
+        control->setFont(pixelFont(11));
+        QPalette palette = control->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+        control->setPalette(palette);
+        static_cast<QLabel*>(control)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (look & HandCursor)
         control->setCursor(Qt::PointingHandCursor);
@@ -192,10 +206,13 @@ Controls buildWindowControls(QWidget* window)
     c.customerOriginalBox = find<EditBox>(window, "customerOriginalBox");
     c.customerTranslationLabel = find<Label>(window, "customerTranslationLabel");
     c.customerTranslationBox = find<EditBox>(window, "customerTranslationBox");
+    c.customerTranslationEngineLabel = find<Label>(window, "customerTranslationEngineLabel");
     c.myTranslationLabel = find<Label>(window, "myTranslationLabel");
     c.myTranslationBox = find<EditBox>(window, "myTranslationBox");
+    c.myTranslationEngineLabel = find<Label>(window, "myTranslationEngineLabel");
     c.backTranslationLabel = find<Label>(window, "backTranslationLabel");
     c.backTranslationBox = find<EditBox>(window, "backTranslationBox");
+    c.backTranslationEngineLabel = find<Label>(window, "backTranslationEngineLabel");
     c.enterSendLabel = find<Label>(window, "enterSendLabel");
     c.sendOriginalRadio = find<RadioButton>(window, "sendOriginalRadio");
     c.sendTranslationRadio = find<RadioButton>(window, "sendTranslationRadio");
@@ -213,6 +230,7 @@ Controls buildWindowControls(QWidget* window)
     c.accountNoteBox = find<EditBox>(window, "accountNoteBox");
     c.lineStatusLabel = find<Label>(window, "lineStatusLabel");
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
+    c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
 
     // Timers have no form; they belong to the window.

@@ -3,6 +3,7 @@
 // the pane and never sent, and a send of the translation sends the
 // translation of the whole input as it is at Enter.
 
+#include "app/controls/label.h"
 #include "app/controls/radio_button.h"
 #include "support/fake_translator.h"
 #include "tests/app/program/program_fixture.h"
@@ -87,6 +88,9 @@ TEST_F(PanesWindowTest, TypingNeverWaitsForTheService)
 
     ASSERT_TRUE(waitUntil([&] { return utf8(c.backTranslationBox->text()) == "[zh-CN][en]你好"; }));
     EXPECT_EQ(utf8(c.myTranslationBox->text()), "[en]你好");
+    // Each translated pane names its engine beside its caption.
+    EXPECT_EQ(c.myTranslationEngineLabel->text(), QStringLiteral("· Google"));
+    EXPECT_EQ(c.backTranslationEngineLabel->text(), QStringLiteral("· Google"));
     EXPECT_EQ(translator.asks(), (std::vector<FakeTranslator::Ask>{{"zh-CN", "你好"}, {"en", "[en]你好"}}));
 }
 
@@ -102,7 +106,9 @@ TEST_F(PanesWindowTest, FailureIsSaidBesideThePaneNotInIt)
     ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->placeholder().empty(); }));
     EXPECT_EQ(utf8(c.myTranslationBox->text()), "");
     EXPECT_EQ(utf8(c.customerTranslationBox->text()), "");
-    EXPECT_EQ(utf8(c.customerTranslationBox->placeholder()), "翻译失败：翻译服务限流（HTTP 429），稍后自动重试");
+    EXPECT_EQ(
+        utf8(c.customerTranslationBox->placeholder()), "翻译失败（Google）：翻译服务限流（HTTP 429），稍后自动重试");
+    EXPECT_TRUE(c.customerTranslationEngineLabel->text().isEmpty()); // no engine produced the pane's text
     EXPECT_EQ(utf8(c.customerOriginalBox->text()), "Where is my order?");
 }
 
@@ -158,10 +164,10 @@ INSTANTIATE_TEST_SUITE_P(States, SendTranslationTest,
         SendCase{"TranslationOnItsWay", Mode::Answer, 300, false, false, {"%5B%65%6E%5D%68%69"}, ""},
         SendCase{"SecondEnterWhileWaiting", Mode::Answer, 300, false, true, {"%5B%65%6E%5D%68%69"}, ""},
         SendCase{"HandEditedEnglish", Mode::Answer, 0, true, false, {"%5B%65%6E%5D%68%69%21"}, ""},
-        SendCase{
-            "RateLimited", Mode::RateLimited, 0, false, false, {}, "回复未发送。翻译失败：翻译服务限流（HTTP 429）"},
-        SendCase{
-            "CaptchaPage", Mode::Captcha, 0, false, false, {}, "回复未发送。翻译失败：翻译服务返回了无法识别的内容"},
+        SendCase{"RateLimited", Mode::RateLimited, 0, false, false, {},
+            "回复未发送。翻译失败（Google）：翻译服务限流（HTTP 429）"},
+        SendCase{"CaptchaPage", Mode::Captcha, 0, false, false, {},
+            "回复未发送。翻译失败（Google）：翻译服务返回了无法识别的内容"},
         SendCase{"EmptyTranslation", Mode::Empty, 0, false, false, {}, "回复未发送。翻译结果为空"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,116 @@
+#include "app/engine_settings_flow.h"
+
+#include "app/controls/qt_text.h"
+#include "app/window/engine_settings_group.h"
+#include "text/diagnostic_log.h"
+#include "translate/engine_settings.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <utility>
+#include <vector>
+
+namespace liaison {
+
+namespace {
+
+struct TestCase {
+    std::string id;
+    std::unique_ptr<TranslationEngine> engine; // null: it lacks something
+    GbkText shortfall;
+};
+
+QString nameOf(const std::string& id)
+{
+    return toQString(engineDisplayName(id)) + QStringLiteral("：");
+}
+
+} // namespace
+
+EngineSettingsFlow::EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines,
+    QThreadPool& jobs, std::shared_ptr<CancelToken> cancel, GbkText file, std::string googleHost, QObject* parent)
+    : QObject(parent)
+    , m_group(group)
+    , m_engines(std::move(engines))
+    , m_jobs(jobs)
+    , m_cancel(std::move(cancel))
+    , m_file(std::move(file))
+    , m_googleHost(std::move(googleHost))
+{
+    connect(&m_group, &EngineSettingsGroup::testRequested, this, &EngineSettingsFlow::test);
+    connect(&m_group, &EngineSettingsGroup::saveRequested, this, &EngineSettingsFlow::save);
+}
+
+void EngineSettingsFlow::test()
+{
+    if (m_testing)
+        return;
+    const EngineSettings settings = m_group.settings();
+    if (settings.order.empty()) {
+        m_group.setReport(QStringLiteral("没有勾选的翻译引擎。"));
+        return;
+    }
+    auto cases = std::make_shared<std::vector<TestCase>>();
+    for (const std::string& id : settings.order)
+        cases->push_back({id, makeEngine(settings, id), engineShortfall(settings, id)});
+
+    m_testing = true;
+    m_group.setTesting(true);
+    m_group.setReport(QStringLiteral("正在测试…"));
+    diag::info("translate", "testing " + std::to_string(cases->size()) + " translation engine(s)");
+    m_jobs.start([this, cases, cancel = m_cancel] {
+        // On a worker: each engine in turn, the same word, no cache, no
+        // fallback; an engine's failure is logged by the engine itself.
+        QStringList lines;
+        for (const TestCase& test : *cases) {
+            if (cancel->isCancelled())
+                return;
+            if (!test.engine) {
+                lines << nameOf(test.id) + toQString(test.shortfall);
+                continue;
+            }
+            const TranslationResult result
+                = test.engine->translate(GbkText("hello"), TranslationDirection::EnglishToChinese, cancel);
+            if (result.failure == TranslationFailure::Cancelled)
+                return;
+            lines << nameOf(test.id)
+                    + (result.ok() ? QStringLiteral("hello → ") + toQString(result.text)
+                                   : toQString(failureReason(result)));
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, report = lines.join(QLatin1Char('\n'))] {
+                m_testing = false;
+                m_group.setTesting(false);
+                m_group.setReport(report);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void EngineSettingsFlow::save()
+{
+    const EngineSettings settings = m_group.settings();
+    if (settings.order.empty()) {
+        m_group.setReport(QStringLiteral("请至少勾选一个翻译引擎，设置未保存。"));
+        return;
+    }
+    QStringList lines;
+    const bool written = writeEngineSettings(m_file, settings, m_googleHost);
+    m_engines->replace(makeEngineChain(settings));
+    if (written) {
+        lines << QStringLiteral("已保存到 %1，新设置已生效。").arg(toQString(m_file));
+        diag::info(
+            "translate", "engine settings saved; " + std::to_string(settings.order.size()) + " engine(s) ticked");
+    } else {
+        lines << QStringLiteral("无法写入 %1，新设置只在本次运行中有效。").arg(toQString(m_file));
+        diag::warning("translate", "engine settings not saved; they hold for this run only");
+    }
+    for (const std::string& id : settings.order)
+        if (const GbkText shortfall = engineShortfall(settings, id); !shortfall.empty())
+            lines << nameOf(id) + toQString(shortfall) + QStringLiteral("，暂不使用");
+    m_group.setReport(lines.join(QLatin1Char('\n')));
+}
+
+} // namespace liaison

@@ -1,0 +1,43 @@
+#pragma once
+// What the "翻译服务" group's buttons do. 测试 translates "hello" with each
+// ticked engine as the fields stand, on the program's worker pool, and
+// reports each answer or why it failed; the fields need not be saved first.
+// 保存 writes translation.ini (readable by the user alone) and puts the new
+// engines to work at once; when the file cannot be written they still work
+// for this run, and the report says so.
+
+#include "net/cancel_token.h"
+#include "translate/engine_chain.h"
+
+#include <QObject>
+#include <memory>
+#include <string>
+
+class QThreadPool;
+
+namespace liaison {
+
+class EngineSettingsGroup;
+
+class EngineSettingsFlow : public QObject {
+    Q_OBJECT
+public:
+    // `engines` is what the panes translate with; `file` the settings file
+    // in the working folder; `googleHost` the endpoints' translation host.
+    EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, QThreadPool& jobs,
+        std::shared_ptr<CancelToken> cancel, GbkText file, std::string googleHost, QObject* parent = nullptr);
+
+    void test();
+    void save();
+
+private:
+    EngineSettingsGroup& m_group;
+    std::shared_ptr<EngineSwitch> m_engines;
+    QThreadPool& m_jobs;
+    std::shared_ptr<CancelToken> m_cancel;
+    GbkText m_file;
+    std::string m_googleHost;
+    bool m_testing = false;
+};
+
+} // namespace liaison

@@ -1,0 +1,74 @@
+#pragma once
+// The "翻译服务" group of the account page: the translation engines in the
+// order they are tried, a tick each, their keys (masked) and servers, the
+// proxy, and the 测试 and 保存 buttons with a box that reports what they
+// did. It only shows and edits; the program tests and saves.
+//
+// Child object names, for the wiring and the tests: "engineTick.<id>",
+// "engineUp.<id>", "engineDown.<id>", "googleHost", "deeplKey",
+// "baiduAppId", "baiduKey", "libretranslateUrl", "libretranslateKey",
+// "translationProxy", "engineTestButton", "engineSaveButton",
+// "engineReport".
+
+#include "translate/engine_settings.h"
+
+#include <QGroupBox>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QToolButton;
+
+namespace liaison {
+
+class EngineSettingsGroup : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit EngineSettingsGroup(QWidget* parent);
+
+    // Ticked engines first, in their order, then the others. The Google
+    // field shows a host only when it is not `defaultGoogleHost`, the
+    // endpoints' own, which an empty field stands for.
+    void showSettings(const EngineSettings& settings, const std::string& defaultGoogleHost);
+    // The settings as the fields stand now, over the ones last shown (what
+    // the group has no field for, such as a test server's URL, is kept).
+    EngineSettings settings() const;
+    // Engine ids in the order shown, ticked or not.
+    std::vector<std::string> shownOrder() const;
+    // Moves an engine's row by one place up (-1) or down (+1).
+    void moveEngine(const std::string& id, int step);
+
+    void setReport(const QString& text);
+    QString report() const;
+    // While a test runs, its button waits.
+    void setTesting(bool testing);
+
+signals:
+    void testRequested();
+    void saveRequested();
+
+private:
+    struct Row {
+        std::string id;
+        QCheckBox* tick = nullptr;
+        QToolButton* up = nullptr;
+        QToolButton* down = nullptr;
+        std::vector<QLineEdit*> fields; // move with the row
+    };
+
+    void placeRows();
+    QLineEdit* field(const char* name) const;
+
+    std::vector<Row> m_rows; // in the order shown
+    EngineSettings m_shown;
+    std::string m_defaultGoogleHost;
+    QLineEdit* m_proxy = nullptr;
+    QPushButton* m_test = nullptr;
+    QPushButton* m_save = nullptr;
+    QPlainTextEdit* m_report = nullptr;
+};
+
+} // namespace liaison
