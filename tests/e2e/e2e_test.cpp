@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -154,6 +156,135 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     EXPECT_NE(log.find("\r\nHello\r\n\r\n"), std::string::npos);
     EXPECT_NE(log.find(utf8ToGbk("我： ").bytes()), std::string::npos);
     EXPECT_NE(log.find("\r\nok thanks\r\n\r\n"), std::string::npos);
+}
+
+// Chinese typed through xdotool: with the characters already on spare keys
+// before the program starts, xdotool presses those keys instead of
+// remapping one for each character, which the program may read after the
+// key was mapped back. The keys are freed again afterwards.
+class ChineseKeys {
+public:
+    explicit ChineseKeys(std::vector<std::string> unicodeKeysyms)
+    {
+        for (std::size_t i = 0; i < unicodeKeysyms.size(); ++i)
+            m_mapped.push_back(
+                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " = " + unicodeKeysyms[i] + "'"));
+    }
+    ~ChineseKeys()
+    {
+        for (std::size_t i = 0; i < m_mapped.size(); ++i)
+            if (m_mapped[i])
+                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " ='");
+    }
+    bool ok() const { return std::find(m_mapped.begin(), m_mapped.end(), false) == m_mapped.end(); }
+
+private:
+    static constexpr int kFirstKey = 248; // spare on the test display
+    std::vector<bool> m_mapped;
+};
+
+bool requestBodyHas(const relaysim::RelaySimulator& simulator, const std::string& path, const std::string& part)
+{
+    for (const auto& request : requestsTo(simulator, path))
+        if (request.body.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Engines chosen on the account page's 翻译服务 group: DeepL first, Baidu
+// second. DeepL answers "too many requests"; the reply is translated by
+// Baidu all the same and the translation is sent.
+TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
+
+    relaysim::RelaySimulator simulator;
+    ASSERT_TRUE(simulator.start(0));
+    const std::string base = simulator.baseUrl();
+    const std::string server = "http://127.0.0.1:" + std::to_string(simulator.port());
+
+    TempProgramDir dir;
+    copyProgram(LIAISON_EXECUTABLE, dir.path());
+    TempProgramDir::writeNative(dir.file("endpoints.ini"),
+        "profile_base_url=" + base + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    // Send the translation, for the account "e2e". The engines' servers are
+    // the simulator's (the group has no field for a server of DeepL's own).
+    TempProgramDir::writeNative(
+        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    TempProgramDir::writeNative(
+        dir.file("translation.ini"), "deepl.url = " + server + "\nbaidu.url = " + server + "\n");
+
+    const ChineseKeys keys({"U8C22"}); // 谢
+    ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
+    RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    ASSERT_GT(program.pid(), 0);
+    std::vector<WindowGeometry> windows;
+    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
+        << "the window did not appear";
+    const WindowGeometry& window = windows.front();
+    std::this_thread::sleep_for(1s);
+
+    // The group sits at (8, 332) in the tab control, which is at (13, 44);
+    // its rows are 26 pixels apart from y 20: Google, DeepL, Baidu,
+    // LibreTranslate. Ticks at x 12, fields from x 184.
+    const auto group = [&](long x, long y) { return clickAt(window.x + 13 + 8 + x, window.y + 44 + 332 + y); };
+    const auto row = [](int i) { return 20 + 26 * i + 11; };
+    const auto typeInto = [&](long x, long y, const std::string& text) {
+        return group(x, y) && waitFor([&] { return focusedWindow() == window.id; }, 5s) && typeText(text);
+    };
+    ASSERT_TRUE(group(30, row(1))); // DeepL on
+    ASSERT_TRUE(group(30, row(2))); // Baidu on
+    ASSERT_TRUE(group(30, row(0))); // Google off
+    ASSERT_TRUE(typeInto(300, row(1), "relay-sim-deepl-key:fx"));
+    ASSERT_TRUE(typeInto(250, row(2), "20260000000001"));
+    ASSERT_TRUE(typeInto(400, row(2), "relay-sim-baidu-key"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(group(520, 126 + 13)); // 保存
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return TempProgramDir::readNative(dir.file("translation.ini")).find("engines = deepl, baidu\n")
+                != std::string::npos;
+        },
+        10s))
+        << TempProgramDir::readNative(dir.file("translation.ini"));
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("translation.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const std::string saved = TempProgramDir::readNative(dir.file("translation.ini"));
+    EXPECT_NE(saved.find("deepl.key = relay-sim-deepl-key:fx\n"), std::string::npos);
+    EXPECT_NE(saved.find("baidu.key = relay-sim-baidu-key\n"), std::string::npos);
+
+    // DeepL now refuses: too many requests, no Retry-After.
+    simulator.setFault("/v2/translate", {.kind = relaysim::FaultKind::RateLimit});
+
+    // Look the account up, then type the reply on the chat page (its tab
+    // at (38, 10) in the tab control) and send it with Enter.
+    ASSERT_TRUE(clickAt(window.x + 13 + 328 + 53, window.y + 44 + 36 + 20));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
+    ASSERT_TRUE(clickAt(window.x + 13 + 38, window.y + 44 + 10));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(clickAt(window.x + 13 + 3 + 400, window.y + 44 + 519 + 13));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(typeText("谢谢"));
+    // DeepL is asked first and refuses; Baidu answers the same request.
+    ASSERT_TRUE(
+        waitFor([&] { return requestBodyHas(simulator, "/api/trans/vip/translate", "q=%E8%B0%A2%E8%B0%A2&"); }, 15s))
+        << "the whole reply never reached the second engine; DeepL was asked "
+        << requestsTo(simulator, "/v2/translate").size() << " times";
+    EXPECT_FALSE(requestsTo(simulator, "/v2/translate").empty());
+    EXPECT_LT(requestsTo(simulator, "/v2/translate").front().ms,
+        requestsTo(simulator, "/api/trans/vip/translate").front().ms);
+    EXPECT_TRUE(requestsTo(simulator, "/translate_a/single").empty()) << "Google was left out";
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, "/relay/e2e/send.asp").empty(); }, 10s));
+    EXPECT_EQ(simulator.answer("e2e", "api.asp"), "[tobrin]Thank you");
+
+    ASSERT_TRUE(pressKey("Escape"));
+    const auto exitCode = program.waitForExit(15s);
+    ASSERT_TRUE(exitCode) << "the program did not end after Esc";
+    EXPECT_EQ(*exitCode, 0);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -141,10 +142,25 @@ struct RelaySimulator::Impl {
         const auto ms
             = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - created);
         std::lock_guard lock(mutex);
-        if (recording)
-            requests.push_back({request.method, request.target, ms.count()});
+        t_recorded = SIZE_MAX;
+        if (recording) {
+            t_recorded = requests.size();
+            requests.push_back({request.method, request.target, ms.count(), {}});
+        }
     }
+    // A request's body is read after routing: it joins its record once the
+    // handler has run, on the same thread.
+    void recordBody(const httplib::Request& request)
+    {
+        std::lock_guard lock(mutex);
+        if (t_recorded < requests.size() && requests[t_recorded].target == request.target)
+            requests[t_recorded].body = request.body;
+        t_recorded = SIZE_MAX;
+    }
+    static thread_local std::size_t t_recorded;
 };
+
+thread_local std::size_t RelaySimulator::Impl::t_recorded = SIZE_MAX;
 
 RelaySimulator::RelaySimulator()
     : m_impl(std::make_unique<Impl>())
@@ -350,6 +366,7 @@ void RelaySimulator::Impl::installRoutes()
     using httplib::Response;
     using httplib::Server;
 
+    server.set_post_routing_handler([this](const Request& request, Response&) { recordBody(request); });
     server.set_pre_routing_handler([this](const Request& request, Response& response) {
         if (request.path.rfind("/control/", 0) == 0)
             return Server::HandlerResponse::Unhandled;

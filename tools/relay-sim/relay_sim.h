@@ -54,6 +54,7 @@ struct RecordedRequest {
     std::string method;
     std::string target; // raw, as it came on the request line
     long long ms = 0;   // arrival, milliseconds since the simulator started
+    std::string body;   // once answered by a page; empty for a fault's answer
 };
 
 // One line of an account's conversation, for the customer page.
