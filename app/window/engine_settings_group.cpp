@@ -200,6 +200,14 @@ void EngineSettingsGroup::setTesting(bool testing)
 
 void EngineSettingsGroup::placeRows()
 {
+    // Tab goes through the rows in the order shown, then the proxy and the
+    // buttons.
+    QWidget* previous = nullptr;
+    const auto chain = [&previous](QWidget* next) {
+        if (previous)
+            QWidget::setTabOrder(previous, next);
+        previous = next;
+    };
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const Row& row = m_rows[i];
         const int y = kFirstRowY + kRowStep * static_cast<int>(i);
@@ -208,14 +216,21 @@ void EngineSettingsGroup::placeRows()
         row.down->setGeometry(kDownX, y, kArrowWidth, kRowHeight);
         row.up->setEnabled(i > 0);
         row.down->setEnabled(i + 1 < m_rows.size());
+        chain(row.tick);
+        chain(row.up);
+        chain(row.down);
         int x = kFieldsX;
         for (QLineEdit* edit : row.fields) {
             const int wanted = edit->property("fieldWidth").toInt();
             const int width = wanted > 0 ? wanted : kFieldsEnd - x;
             edit->setGeometry(x, y, width, kRowHeight);
             x += width + 4;
+            chain(edit);
         }
     }
+    chain(m_proxy);
+    chain(m_test);
+    chain(m_save);
 }
 
 QLineEdit* EngineSettingsGroup::field(const char* name) const

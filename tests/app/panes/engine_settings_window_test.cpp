@@ -94,6 +94,10 @@ TEST_F(EngineSettingsWindowTest, ShowsTheFileAndSavesItForTheUserAlonePuttingItT
     type("deeplKey", QStringLiteral("relay-sim-deepl-key:fx"));
     child<QToolButton>("engineUp.deepl")->click();
     child<QToolButton>("engineUp.deepl")->click();
+    EXPECT_EQ(group().shownOrder(), (std::vector<std::string>{"deepl", "baidu", "google", "libretranslate"}));
+    // Tab follows the rows as shown.
+    EXPECT_EQ(child<QLineEdit>("baiduKey")->nextInFocusChain(), child<QCheckBox>("engineTick.google"));
+    EXPECT_EQ(child<QLineEdit>("googleHost")->nextInFocusChain(), child<QCheckBox>("engineTick.libretranslate"));
     child<QPushButton>("engineSaveButton")->click();
 
     EXPECT_EQ(fileMode("translation.ini"), 0600u);
