@@ -1,9 +1,9 @@
 #include "engine_fakes.h"
 
 #include "phrasebook.h"
+#include "translate/baidu_engine.h"
 
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <cctype>
@@ -231,7 +231,7 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
     }
     if (values["appid"] != keys.baiduAppid)
         return baiduError("52003", "UNAUTHORIZED USER");
-    if (values["sign"] != baiduSignature(values["appid"], values["q"], values["salt"], keys.baiduKey))
+    if (values["sign"] != liaison::baiduSign(values["appid"], values["q"], values["salt"], keys.baiduKey))
         return baiduError("54001", "Invalid Sign");
     const std::string& from = values["from"];
     const std::string& to = values["to"];
@@ -286,23 +286,6 @@ EngineAnswer refusalAnswer(Engine engine, FaultKind kind)
         return htmlPage(403, "Forbidden", "This client may not use the service.");
     }
     return htmlPage(500, "Error", "No such refusal.");
-}
-
-std::string baiduSignature(
-    const std::string& appid, const std::string& query, const std::string& salt, const std::string& key)
-{
-    const std::string input = appid + query + salt + key;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        return {};
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 0x0F];
-    }
-    return hex;
 }
 
 } // namespace relaysim

@@ -40,9 +40,4 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys);
 // engine's shape; the caller adds a Retry-After.
 EngineAnswer refusalAnswer(Engine engine, FaultKind kind);
 
-// Baidu's sign: lower-case hex MD5 of appid + q + salt + key, with q as its
-// raw UTF-8 bytes (not URL-encoded).
-std::string baiduSignature(
-    const std::string& appid, const std::string& query, const std::string& salt, const std::string& key);
-
 } // namespace relaysim
