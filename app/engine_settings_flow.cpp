@@ -28,18 +28,24 @@ QString nameOf(const std::string& id)
 
 } // namespace
 
-EngineSettingsFlow::EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines,
-    QThreadPool& jobs, std::shared_ptr<CancelToken> cancel, GbkText file, std::string googleHost, QObject* parent)
+EngineSettingsFlow::EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, GbkText file,
+    std::string googleHost, QObject* parent)
     : QObject(parent)
     , m_group(group)
     , m_engines(std::move(engines))
-    , m_jobs(jobs)
-    , m_cancel(std::move(cancel))
+    , m_tests(std::make_unique<QThreadPool>())
     , m_file(std::move(file))
     , m_googleHost(std::move(googleHost))
 {
+    m_tests->setMaxThreadCount(1);
     connect(&m_group, &EngineSettingsGroup::testRequested, this, &EngineSettingsFlow::test);
     connect(&m_group, &EngineSettingsGroup::saveRequested, this, &EngineSettingsFlow::save);
+}
+
+EngineSettingsFlow::~EngineSettingsFlow()
+{
+    m_cancel->cancel();
+    m_tests->waitForDone();
 }
 
 void EngineSettingsFlow::test()
@@ -59,7 +65,7 @@ void EngineSettingsFlow::test()
     m_group.setTesting(true);
     m_group.setReport(QStringLiteral("正在测试…"));
     diag::info("translate", "testing " + std::to_string(cases->size()) + " translation engine(s)");
-    m_jobs.start([this, cases, cancel = m_cancel] {
+    m_tests->start([this, cases, cancel = m_cancel] {
         // On a worker: each engine in turn, the same word, no cache, no
         // fallback; an engine's failure is logged by the engine itself.
         QStringList lines;

@@ -24,8 +24,10 @@ class EngineSettingsFlow : public QObject {
 public:
     // `engines` is what the panes translate with; `file` the settings file
     // in the working folder; `googleHost` the endpoints' translation host.
-    EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, QThreadPool& jobs,
-        std::shared_ptr<CancelToken> cancel, GbkText file, std::string googleHost, QObject* parent = nullptr);
+    EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, GbkText file,
+        std::string googleHost, QObject* parent = nullptr);
+    // Ends a test under way at once and waits for its thread.
+    ~EngineSettingsFlow() override;
 
     void test();
     void save();
@@ -33,8 +35,8 @@ public:
 private:
     EngineSettingsGroup& m_group;
     std::shared_ptr<EngineSwitch> m_engines;
-    QThreadPool& m_jobs;
-    std::shared_ptr<CancelToken> m_cancel;
+    std::unique_ptr<QThreadPool> m_tests;
+    std::shared_ptr<CancelToken> m_cancel = CancelToken::create();
     GbkText m_file;
     std::string m_googleHost;
     bool m_testing = false;

@@ -105,7 +105,7 @@ Program::Program(ProgramHooks hooks)
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
-        engineGroup, std::move(engines), *m_jobs, m_requests, "translation.ini"_gbk, m_endpoints.translationHost);
+        engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
     m_sendCaption = m_window->controls().sendButton->text();
     m_lookupCaption = m_window->controls().lookupButton->text();
     m_sendWaitTimer = new QTimer(this);
