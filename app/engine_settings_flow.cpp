@@ -113,9 +113,15 @@ void EngineSettingsFlow::save()
         lines << QStringLiteral("无法写入 %1，新设置只在本次运行中有效。").arg(toQString(m_file));
         diag::warning("translate", "engine settings not saved; they hold for this run only");
     }
-    for (const std::string& id : settings.order)
+    std::size_t usable = 0;
+    for (const std::string& id : settings.order) {
         if (const GbkText shortfall = engineShortfall(settings, id); !shortfall.empty())
             lines << nameOf(id) + toQString(shortfall) + QStringLiteral("，暂不使用");
+        else
+            ++usable;
+    }
+    if (usable == 0)
+        lines << QStringLiteral("没有可用的引擎，暂时只用 Google。");
     m_group.setReport(lines.join(QLatin1Char('\n')));
 }
 

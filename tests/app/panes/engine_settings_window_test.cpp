@@ -164,6 +164,14 @@ TEST_F(EngineSettingsWindowTest, RefusalsAreSaidInTheGroup)
     EXPECT_EQ(report(),
         "无法写入 translation.ini，新设置只在本次运行中有效。\n"
         "百度：缺少 APP ID 或密钥，暂不使用");
+
+    // Nothing usable ticked: Google carries on, and the group says so.
+    child<QCheckBox>("engineTick.google")->click();
+    child<QPushButton>("engineSaveButton")->click();
+    EXPECT_EQ(report(),
+        "无法写入 translation.ini，新设置只在本次运行中有效。\n"
+        "百度：缺少 APP ID 或密钥，暂不使用\n"
+        "没有可用的引擎，暂时只用 Google。");
 }
 
 } // namespace
