@@ -34,10 +34,10 @@ struct Fault {
     FaultKind kind = FaultKind::None;
     int status = 500;
     std::size_t megabytes = 1;
-    std::string body;
+    std::string body{};
     int delayMs = 0;
     // Seconds sent as Retry-After with a RateLimit; none when empty.
-    std::optional<int> retryAfter;
+    std::optional<int> retryAfter{};
 };
 
 // The credentials the translation fakes accept. The defaults are the ones
