@@ -17,6 +17,7 @@
 #include "app/media/sound_player_qt.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
+#include "app/send_flow.h"
 #include "app/skin/skin_loader.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
@@ -25,7 +26,6 @@
 #include "relay/account_lookup.h"
 #include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
-#include "relay/reply_sender.h"
 #include "storage/chat_log.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -40,14 +40,6 @@
 #include <QThreadPool>
 
 namespace liaison {
-
-namespace {
-
-// How long a send of the translation waits for it: the service's own
-// time-out, the typing pause and a margin.
-constexpr int kSendWaitMs = 7000;
-
-} // namespace
 
 // Everything a poll worker touches. Shared with the worker, so a poll
 // that is still running when the window goes away finds it intact; its
@@ -99,24 +91,19 @@ Program::Program(ProgramHooks hooks)
     auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings));
     m_panes = std::make_unique<TranslationPanes>(
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
-    m_panes->setEnglishSettledHandler([this] { onEnglishSettled(); });
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
         engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
-    m_sendCaption = m_window->controls().sendButton->text();
     m_lookupCaption = m_window->controls().lookupButton->text();
-    m_sendWaitTimer = new QTimer(this);
-    m_sendWaitTimer->setSingleShot(true);
-    connect(m_sendWaitTimer, &QTimer::timeout, this, [this] {
-        if (m_sendWaiting)
-            refuseSend("翻译服务没有及时回答"_gbk);
-    });
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
+    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, m_pollWorld->relay, *m_jobs, m_requests);
+    m_send->setPanes(m_panes.get());
+    m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
         PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
         context.cancel = cancel;
@@ -148,7 +135,8 @@ bool Program::start()
     // 1. The skin; the one fatal condition of the program.
     QString error;
     if (!attachSkin(13, &error)) {
-        m_shutDown = true; // nothing is saved after a fatal error
+        m_shutDown = true; // nothing is saved or sent after a fatal error
+        m_send->stop();
         diag::warning("app", "cannot start: " + error.toStdString());
         m_hooks.fatal(error);
         return false;
@@ -188,6 +176,7 @@ void Program::stopWorkers()
     // the scheduler's short grace period is all shutdown ever waits.
     m_bridge->close();
     m_requests->cancel();
+    m_send->stop();
     m_panes.reset();
     m_jobs->waitForDone();
     m_scheduler->stop();
@@ -226,115 +215,7 @@ void Program::onInputKeyPressed(int virtualKey)
 
 void Program::sendReply()
 {
-    // A second Enter while the translation is awaited or the send is out
-    // sends nothing twice.
-    if (m_sendWaiting || m_sendInFlight || m_shutDown)
-        return;
-    const Controls& c = m_window->controls();
-    if (c.sendTranslationRadio->selected() && !c.inputBox->text().empty() && m_panes) {
-        // What is sent is the translation of the input as it is now.
-        switch (m_panes->englishState()) {
-        case TranslationPanes::English::Ready: break;
-        case TranslationPanes::English::Waiting:
-        case TranslationPanes::English::Failed:
-            m_sendWaiting = true;
-            setSendCaption(QStringLiteral("等待翻译…"));
-            m_sendWaitTimer->start(kSendWaitMs);
-            m_panes->hurryEnglish();
-            return;
-        }
-        if (c.myTranslationBox->text().empty()) {
-            refuseSend("翻译结果为空"_gbk);
-            return;
-        }
-    }
-    sendNow();
-}
-
-void Program::onEnglishSettled()
-{
-    if (!m_sendWaiting || !m_panes)
-        return;
-    const Controls& c = m_window->controls();
-    if (c.inputBox->text().empty()) {
-        endSendWait(); // the operator cleared the reply meanwhile
-        return;
-    }
-    switch (m_panes->englishState()) {
-    case TranslationPanes::English::Waiting: return;
-    case TranslationPanes::English::Failed: refuseSend(m_panes->englishFailure()); return;
-    case TranslationPanes::English::Ready:
-        endSendWait();
-        if (c.myTranslationBox->text().empty())
-            refuseSend("翻译结果为空"_gbk);
-        else
-            sendNow();
-        return;
-    }
-}
-
-void Program::endSendWait()
-{
-    if (!m_sendWaiting)
-        return;
-    m_sendWaiting = false;
-    m_sendWaitTimer->stop();
-    setSendCaption(m_sendCaption);
-}
-
-void Program::setSendCaption(const QString& caption, const QString& toolTip)
-{
-    QPushButton* button = m_window->controls().sendButton;
-    button->setText(caption);
-    button->setToolTip(toolTip);
-}
-
-void Program::refuseSend(const GbkText& reason)
-{
-    endSendWait();
-    // Said beside the English pane, which is what would have been sent; the
-    // input keeps the reply.
-    m_ports->setPaneNotice(Pane::MyTranslation, "回复未发送。"_gbk + reason);
-    diag::warning("send", "reply not sent: no usable translation");
-}
-
-void Program::sendNow()
-{
-    const std::optional<PreparedReply> reply = prepareReply(*m_ports, m_pollWorld->relay);
-    if (!reply) {
-        diag::info("send", "reply nothing to send");
-        return;
-    }
-    if (reply->url.empty()) {
-        diag::warning("send", "reply not sent: no account looked up yet");
-        setSendCaption(QStringLiteral("未发出"), QStringLiteral("回复未发出：还没有检测与绑定账号"));
-        return;
-    }
-    // The fetch runs off the UI thread; the window stays live meanwhile.
-    m_sendInFlight = true;
-    setSendCaption(QStringLiteral("发送中…"));
-    m_jobs->start([this, reply = *reply, cancel = m_requests] {
-        const bool answered = deliverReply(reply.url, cancel);
-        QMetaObject::invokeMethod(
-            this, [this, reply, answered] { onSendFinished(reply, answered); }, Qt::QueuedConnection);
-    });
-}
-
-void Program::onSendFinished(const PreparedReply& reply, bool answered)
-{
-    m_sendInFlight = false;
-    if (m_shutDown)
-        return;
-    if (answered) {
-        finishReply(*m_ports, reply);
-        setSendCaption(m_sendCaption);
-        diag::info("send", "reply sent");
-    } else {
-        // Not a modal box: the operator may go on typing; the text stays.
-        setSendCaption(
-            QStringLiteral("未发出"), QStringLiteral("回复未发出：中继服务器没有回答，文字仍在输入框中，请重试"));
-        diag::warning("send", "reply not sent: the relay did not answer");
-    }
+    m_send->send();
 }
 
 void Program::onInputChanged()

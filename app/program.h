@@ -7,7 +7,6 @@
 #include "net/cancel_token.h"
 #include "relay/account_lookup.h"
 #include "relay/relay_ports.h"
-#include "relay/reply_sender.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
 #include "translate/translation_panes.h"
@@ -15,7 +14,6 @@
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
-#include <QTimer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +24,7 @@ class EngineSettingsFlow;
 class GlobalHotKey;
 class MainWindow;
 class PollScheduler;
+class SendFlow;
 class UiBridge;
 class WindowPorts;
 struct PollWorld;
@@ -87,13 +86,7 @@ signals:
 
 private:
     void stopWorkers();
-    void onEnglishSettled();
-    void sendNow();
-    void refuseSend(const GbkText& reason);
-    void endSendWait();
-    void onSendFinished(const PreparedReply& reply, bool answered);
     void onLookupFinished(const LookupOutcome& outcome);
-    void setSendCaption(const QString& caption, const QString& toolTip = {});
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -109,16 +102,12 @@ private:
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
     std::unique_ptr<TranslationPanes> m_panes;
-    // A send of the translation waiting for it to arrive.
-    bool m_sendWaiting = false;
-    // A send or a lookup whose requests are out; a second one waits its end.
-    bool m_sendInFlight = false;
+    // A lookup whose requests are out; a second one waits its end.
     bool m_lookupInFlight = false;
-    QTimer* m_sendWaitTimer = nullptr;
-    QString m_sendCaption;
     QString m_lookupCaption;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
+    std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
