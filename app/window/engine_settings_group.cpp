@@ -22,14 +22,14 @@ constexpr int kTickX = 12, kTickWidth = 118;
 constexpr int kUpX = 132, kDownX = 156, kArrowWidth = 22;
 constexpr int kFieldsX = 184, kFieldsEnd = 560;
 
-struct FieldSpec {
+struct EngineField {
     const char* name;
     const char* placeholder; // UTF-8
     int width;               // 0: to the end of the row
     bool secret;
 };
 
-std::vector<FieldSpec> fieldsOf(const std::string& id)
+std::vector<EngineField> fieldsOf(const std::string& id)
 {
     if (id == "google")
         return {{"googleHost", "服务器（留空用默认）", 0, false}};
@@ -71,13 +71,13 @@ EngineSettingsGroup::EngineSettingsGroup(QWidget* parent)
         row.down->setToolTip(QStringLiteral("后试这个引擎"));
         connect(row.up, &QToolButton::clicked, this, [this, id] { moveEngine(id, -1); });
         connect(row.down, &QToolButton::clicked, this, [this, id] { moveEngine(id, +1); });
-        for (const FieldSpec& spec : fieldsOf(id)) {
+        for (const EngineField& field : fieldsOf(id)) {
             auto* edit = new QLineEdit(this);
-            edit->setObjectName(QString::fromLatin1(spec.name));
-            edit->setPlaceholderText(QString::fromUtf8(spec.placeholder));
-            if (spec.secret)
+            edit->setObjectName(QString::fromLatin1(field.name));
+            edit->setPlaceholderText(QString::fromUtf8(field.placeholder));
+            if (field.secret)
                 edit->setEchoMode(QLineEdit::Password);
-            edit->setProperty("fieldWidth", spec.width);
+            edit->setProperty("fieldWidth", field.width);
             row.fields.push_back(edit);
         }
         m_rows.push_back(std::move(row));
