@@ -4,7 +4,7 @@
 // so that a fake and its engine cannot drift apart unnoticed.
 
 #include "engine_fakes.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 #include "text/codepage.h"
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
