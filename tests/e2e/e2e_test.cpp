@@ -86,18 +86,10 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
 
     relaysim::RelaySimulator simulator;
     ASSERT_TRUE(simulator.start(0));
-    const std::string base = simulator.baseUrl();
 
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"),
-        "profile_base_url=" + base
-            + "user/\n"
-              "translation_host=127.0.0.1:"
-            + std::to_string(simulator.port())
-            + "\n"
-              "maker_page_url="
-            + base + "about\n");
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     // Send the typed text, and look up the account "e2e".
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());

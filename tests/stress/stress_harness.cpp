@@ -153,15 +153,7 @@ StressProgram::StressProgram()
         ADD_FAILURE() << "the simulator cannot listen";
     copyProgram(LIAISON_EXECUTABLE, m_dir.path(), LIAISON_ASSETS_DIR);
     m_executable = (fs::path(m_dir.path()) / fs::path(LIAISON_EXECUTABLE).filename()).string();
-    const std::string base = m_sim.baseUrl();
-    TempProgramDir::writeNative(m_dir.file("endpoints.ini"),
-        "profile_base_url=" + base
-            + "user/\n"
-              "translation_host=127.0.0.1:"
-            + std::to_string(m_sim.port())
-            + "\n"
-              "maker_page_url="
-            + base + "about\n");
+    TempProgramDir::writeNative(m_dir.file("endpoints.ini"), m_sim.endpointsIni());
     writeSettings(SendMode::Original);
 }
 
