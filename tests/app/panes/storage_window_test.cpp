@@ -57,13 +57,13 @@ TEST_F(StorageWindowTest, FirstStartEverThenRestartsTheSameDay)
     startProgram();
     EXPECT_EQ(utf8(controls().chatLogBox->text()), "");
     EXPECT_EQ(controls().historyFileList->count(), 0);
-    EXPECT_TRUE(controls().sendOriginalRadio->selected());
+    EXPECT_FALSE(controls().sendOriginalRadio->selected());
     EXPECT_TRUE(controls().sendTranslationRadio->selected());
     EXPECT_EQ(utf8(controls().accountBox->text()), "");
     closeProgram();
 
     EXPECT_EQ(TempProgramDir::readNative(programDir.file(todayLogName())), "");
-    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>\r\n");
+    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>\r\n");
 
     startProgram();
     controls().chatLogBox->append(gbk("客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n"));
@@ -79,7 +79,7 @@ TEST_F(StorageWindowTest, FirstStartEverThenRestartsTheSameDay)
     EXPECT_EQ(readGbkFileAsUtf8(todayLogName()),
         "客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n我： 2019年3月7日15时5分9秒\r\nsecond\r\n\r\n");
     // The empty account line was filled in, not followed by another one.
-    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n");
+    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n");
 }
 
 TEST_F(StorageWindowTest, RunAcrossMidnightLeavesTheOldDayAsItWas)
