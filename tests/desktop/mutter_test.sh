@@ -11,6 +11,8 @@
 #   c) a second plain start exits 0 within 5 s, shows no window, and the
 #      relay still sees one poller
 #   d) after SIGKILL of the first copy, a new start shows its window
+#   e) a Wayland session without an X display: it starts all the same, on
+#      Qt's Wayland platform
 # Everything it starts ends with it.
 #
 #   bash tests/desktop/mutter_test.sh <build dir>
@@ -177,4 +179,18 @@ wait_for 20 has_window "$third" || fail "d) no window after the first copy was k
 sleep 1
 kill -0 "$third" || fail "d) the new start ended"
 say "d) after SIGKILL of the first copy, a new start shows its window"
+
+# e) No X display: Qt's Wayland platform. The window is the compositor's to
+# place and cannot be seen from X; the program must run and say where.
+kill -KILL "$third"
+wait "$third" 2>/dev/null || true
+DISPLAY='' XAUTHORITY='' start_liaison wayland-only
+wayland_only=$started_pid
+on_wayland() { [ "$(grep -c "platform wayland" "$program/liaison.log")" -ge 1 ]; }
+wait_for 20 on_wayland || fail "e) the log names no Wayland platform"
+sleep 1
+kill -0 "$wayland_only" || fail "e) the program ended on a Wayland-only session"
+"$program/liaison" --hide 2>"$scratch/hide.log" || fail "e) --hide failed"
+grep -q "already running" "$scratch/hide.log" || fail "e) --hide did not reach the copy"
+say "e) without an X display it runs on Qt's Wayland platform and takes commands"
 say "PASS"
