@@ -64,9 +64,14 @@ int main(int argc, char** argv)
         say(stderr, name + ": a copy is running for this data folder but did not answer\n");
         return 1;
     case CopyClaim::Outcome::First:
-    case CopyClaim::Outcome::Unguarded:
         if (command.kind == CommandKind::Hide) {
             say(stderr, name + ": not running for this data folder; nothing to hide\n");
+            return 0;
+        }
+        break;
+    case CopyClaim::Outcome::Unguarded:
+        if (command.kind == CommandKind::Hide) {
+            say(stderr, name + ": cannot reach a running copy (" + claim.why + "); nothing hidden\n");
             return 0;
         }
         break;
