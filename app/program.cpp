@@ -17,6 +17,7 @@
 #include "app/media/sound_player_qt.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
+#include "app/run_then_callback.h"
 #include "app/send_flow.h"
 #include "app/skin/skin_loader.h"
 #include "app/window/engine_settings_group.h"
@@ -81,9 +82,7 @@ Program::Program(ProgramHooks hooks)
     m_ports = std::make_unique<WindowPorts>(m_window->controls());
     // Answers come back as queued calls on this object, so none runs once
     // the program is gone.
-    auto post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    };
+    auto post = [this](std::function<void()> call) { postTo(this, std::move(call)); };
     // The engines of translation.ini in the working folder; without it,
     // Google alone at the endpoints' translation host. The account page's
     // 翻译服务 group shows them and replaces them.
@@ -252,11 +251,12 @@ void Program::lookUpAccount()
         return;
     m_lookupInFlight = true;
     m_window->controls().lookupButton->setText(QStringLiteral("检测中…"));
-    m_jobs->start([this, base = m_endpoints.profileBaseUrl, account = m_ports->accountText(), cancel = m_requests] {
-        const LookupOutcome outcome = fetchLookup(base, account, cancel);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { onLookupFinished(outcome); }, Qt::QueuedConnection);
-    });
+    runThenCallback(
+        *m_jobs, this,
+        [base = m_endpoints.profileBaseUrl, account = m_ports->accountText(), cancel = m_requests] {
+            return fetchLookup(base, account, cancel);
+        },
+        [this](const LookupOutcome& outcome) { onLookupFinished(outcome); });
 }
 
 void Program::onLookupFinished(const LookupOutcome& outcome)
