@@ -118,13 +118,9 @@ Program::Program(ProgramHooks hooks)
 
 Program::~Program()
 {
-    // A poll still in flight keeps its own share of the state and finds
-    // the bridge closed; nothing here waits for it. Sends and lookups are
-    // cancelled and end at once.
-    m_bridge->close();
-    m_requests->cancel();
-    m_jobs->waitForDone();
-    m_scheduler->stop();
+    // The same order as when the window goes (a second run finds each
+    // worker already stopped).
+    stopWorkers();
 }
 
 bool Program::start()
@@ -172,7 +168,9 @@ bool Program::start()
 void Program::stopWorkers()
 {
     // Release a worker waiting for the window first, then its fetches, so
-    // the scheduler's short grace period is all shutdown ever waits.
+    // the scheduler's short grace period is all shutdown ever waits. A poll
+    // still in flight after it keeps its own share of the state and finds
+    // the bridge closed. Sends and lookups are cancelled and end at once.
     m_bridge->close();
     m_requests->cancel();
     m_send->stop();
