@@ -14,6 +14,7 @@
 #include "app/controls/virtual_key.h"
 #include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
+#include "app/lookup_flow.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
@@ -96,12 +97,13 @@ Program::Program(ProgramHooks hooks)
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
         engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
-    m_lookupCaption = m_window->controls().lookupButton->text();
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
     m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, m_pollWorld->relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
+    m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages,
+        m_pollWorld->relay, m_endpoints.profileBaseUrl, *m_jobs, m_requests);
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
         PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
@@ -130,8 +132,9 @@ bool Program::start()
     // 1. The skin; the one fatal condition of the program.
     QString error;
     if (!attachSkin(13, &error)) {
-        m_shutDown = true; // nothing is saved or sent after a fatal error
+        m_shutDown = true; // nothing is saved, sent or looked up after a fatal error
         m_send->stop();
+        m_lookup->stop();
         diag::warning("app", "cannot start: " + error.toStdString());
         m_hooks.fatal(error);
         return false;
@@ -174,6 +177,7 @@ void Program::stopWorkers()
     m_bridge->close();
     m_requests->cancel();
     m_send->stop();
+    m_lookup->stop();
     m_panes.reset();
     m_jobs->waitForDone();
     m_scheduler->stop();
@@ -245,26 +249,7 @@ void Program::onEnableTick()
 
 void Program::lookUpAccount()
 {
-    if (m_lookupInFlight || m_shutDown)
-        return;
-    m_lookupInFlight = true;
-    m_window->controls().lookupButton->setText(QStringLiteral("检测中…"));
-    runThenCallback(
-        *m_jobs, this,
-        [base = m_endpoints.profileBaseUrl, account = m_ports->accountText(), cancel = m_requests] {
-            return fetchLookup(base, account, cancel);
-        },
-        [this](const LookupOutcome& outcome) { onLookupFinished(outcome); });
-}
-
-void Program::onLookupFinished(const LookupOutcome& outcome)
-{
-    m_lookupInFlight = false;
-    if (m_shutDown)
-        return;
-    m_window->controls().lookupButton->setText(m_lookupCaption);
-    LookupContext context{*m_ports, *m_hooks.messages, m_pollWorld->relay, m_endpoints.profileBaseUrl, m_requests};
-    applyLookup(context, outcome);
+    m_lookup->lookUp();
 }
 
 void Program::openWebLink()

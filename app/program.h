@@ -22,6 +22,7 @@ namespace liaison {
 
 class EngineSettingsFlow;
 class GlobalHotKey;
+class LookupFlow;
 class MainWindow;
 class PollScheduler;
 class SendFlow;
@@ -86,7 +87,6 @@ signals:
 
 private:
     void stopWorkers();
-    void onLookupFinished(const LookupOutcome& outcome);
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -102,12 +102,10 @@ private:
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
     std::unique_ptr<TranslationPanes> m_panes;
-    // A lookup whose requests are out; a second one waits its end.
-    bool m_lookupInFlight = false;
-    QString m_lookupCaption;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
     std::unique_ptr<SendFlow> m_send;
+    std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
