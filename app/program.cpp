@@ -47,14 +47,16 @@ namespace liaison {
 // that is still running when the window goes away finds it intact; its
 // way into the window is the bridge, which is closed by then.
 struct PollWorld {
-    PollWorld(std::shared_ptr<UiBridge> bridge, MainWindow* window, SoundPlayer* sounds, const Clock& clock)
-        : view(bridge, window, clock)
+    PollWorld(std::shared_ptr<RelayAddress> relay, std::shared_ptr<UiBridge> bridge, MainWindow* window,
+        SoundPlayer* sounds, const Clock& clock)
+        : relay(std::move(relay))
+        , view(bridge, window, clock)
         , sounds(std::move(bridge), sounds)
         , clock(clock)
     {
     }
 
-    RelayAddress relay;
+    std::shared_ptr<RelayAddress> relay; // the program's
     ChannelState channels;
     WindowChatView view;
     BridgedSoundPlayer sounds;
@@ -99,14 +101,14 @@ Program::Program(ProgramHooks hooks)
         engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
-    m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
-    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, m_pollWorld->relay, *m_jobs, m_requests);
+    m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
+    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
-    m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages,
-        m_pollWorld->relay, m_endpoints.profileBaseUrl, *m_jobs, m_requests);
+    m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages, *m_relay,
+        m_endpoints.profileBaseUrl, *m_jobs, m_requests);
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
-        PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
+        PollContext context{*world->relay, world->channels, world->view, world->sounds, world->clock};
         context.cancel = cancel;
         pollRelayOnce(context);
     });

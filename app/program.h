@@ -97,6 +97,9 @@ private:
     std::unique_ptr<SoundPlayer> m_ownSounds;
     std::unique_ptr<QObject> m_bridgeTarget;
     std::shared_ptr<UiBridge> m_bridge;
+    // Where the relay is, as the last lookup set it: read by the polls and
+    // the sends. Shared with a poll that may outlive the program.
+    std::shared_ptr<RelayAddress> m_relay = std::make_shared<RelayAddress>();
     std::shared_ptr<PollWorld> m_pollWorld;
     std::unique_ptr<PollScheduler> m_scheduler;
     // Every request the program starts holds this; shutdown switches it.
