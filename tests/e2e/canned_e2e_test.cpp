@@ -12,9 +12,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -30,14 +34,20 @@ using namespace std::chrono_literals;
 const std::string kChinese = "非常感谢您的耐心等待";
 const std::string kEnglish = "Thank you for your patience.";
 
-// The program, killed if a test ends before it does.
+// A program of the test's, killed if the test ends before it does.
 class Spawned {
 public:
     explicit Spawned(const fs::path& executable)
+        : Spawned(std::vector<std::string>{executable.string()})
     {
-        const std::string path = executable.string();
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
+    }
+    explicit Spawned(std::vector<std::string> command)
+    {
+        std::vector<char*> argv;
+        for (std::string& word : command)
+            argv.push_back(word.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
             m_pid = -1;
     }
     ~Spawned()
@@ -135,6 +145,125 @@ TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
     const auto exitCode = program.waitForExit(15s);
     ASSERT_TRUE(exitCode);
     EXPECT_EQ(*exitCode, 0);
+}
+
+// A Chinese input method for the program: fcitx5 with pinyin on a private
+// session bus, its settings in a folder of the test's own. Gone, with the
+// bus, when the test ends.
+class PinyinInputMethod {
+public:
+    explicit PinyinInputMethod(const fs::path& folder)
+    {
+        fs::create_directories(folder / "fcitx5");
+        TempProgramDir::writeNative((folder / "fcitx5" / "profile").string(),
+            "[Groups/0]\nName=Default\nDefault Layout=us\nDefaultIM=pinyin\n\n"
+            "[Groups/0/Items/0]\nName=keyboard-us\nLayout=\n\n"
+            "[Groups/0/Items/1]\nName=pinyin\nLayout=\n\n"
+            "[GroupOrder]\n0=Default\n");
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        const std::string bus = commandOutput("dbus-launch --sh-syntax");
+        const std::string address = valueOf(bus, "DBUS_SESSION_BUS_ADDRESS='", "'");
+        m_busPid = std::atoi(valueOf(bus, "DBUS_SESSION_BUS_PID=", ";").c_str());
+        if (address.empty() || m_busPid <= 0)
+            return;
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        setenv("QT_IM_MODULE", "fcitx", 1);
+        setenv("XMODIFIERS", "@im=fcitx", 1);
+        // In the foreground, so its own process id is the one to end.
+        m_daemon = std::make_unique<Spawned>(std::vector<std::string>{
+            "/bin/sh", "-c", "exec fcitx5 --disable=wayland,kimpanel,notificationitem >/dev/null 2>&1"});
+        m_running = m_daemon->pid() > 0 && waitFor([] { return runCommand("fcitx5-remote >/dev/null 2>&1"); }, 10s);
+    }
+    ~PinyinInputMethod()
+    {
+        m_daemon.reset();
+        if (m_busPid > 0)
+            kill(m_busPid, SIGTERM);
+        for (const char* name : {"QT_IM_MODULE", "XMODIFIERS", "DBUS_SESSION_BUS_ADDRESS", "XDG_CONFIG_HOME"})
+            unsetenv(name);
+    }
+    bool running() const { return m_running; }
+    // Pinyin on for the focused input line.
+    bool switchOn() const
+    {
+        return runCommand("fcitx5-remote -o")
+            && waitFor([] { return commandOutput("fcitx5-remote").rfind('2', 0) == 0; }, 5s);
+    }
+
+private:
+    static std::string valueOf(const std::string& text, const std::string& start, const std::string& end)
+    {
+        const std::size_t from = text.find(start);
+        if (from == std::string::npos)
+            return {};
+        const std::size_t at = from + start.size();
+        return text.substr(at, text.find(end, at) - at);
+    }
+
+    std::unique_ptr<Spawned> m_daemon;
+    int m_busPid = -1;
+    bool m_running = false;
+};
+
+// With pinyin on: "/" then "xiexie" committed as 谢谢 filters the list by
+// the committed text, and "\" (typed as "、" in Chinese punctuation mode)
+// opens it too.
+TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
+    if (!runCommand("command -v fcitx5 >/dev/null && command -v fcitx5-remote >/dev/null"))
+        GTEST_SKIP() << "fcitx5 is not installed";
+    relaysim::RelaySimulator simulator;
+    ASSERT_TRUE(simulator.start(0));
+    TempProgramDir dir;
+    copyProgram(LIAISON_EXECUTABLE, dir.path());
+    TempProgramDir::writeNative(dir.file("endpoints.ini"),
+        "profile_base_url=" + simulator.baseUrl()
+            + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    TempProgramDir::writeNative(
+        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    // The first reply matches neither text: Enter on an unfiltered list
+    // would send it.
+    TempProgramDir::writeNative(dir.file("常用语.txt"),
+        "first\t您好\tHello.\nthanks\t" + kChinese + "\t" + kEnglish
+            + "\nth2\t谢谢\tThanks!\nship\t今天发货\tIt ships today.\n");
+
+    PinyinInputMethod pinyin(fs::path(dir.path()) / "im-config");
+    ASSERT_TRUE(pinyin.running()) << "fcitx5 did not start";
+    Spawned program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    ASSERT_GT(program.pid(), 0);
+    std::vector<WindowGeometry> windows;
+    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));
+    const WindowGeometry& window = windows.front();
+    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(clickAt(window.x + 13 + 328 + 53, window.y + 44 + 36 + 20));
+    ASSERT_TRUE(waitFor([&] { return targetsWith(simulator, "/user/e2e.txt").size() == 2; }, 10s));
+    ASSERT_TRUE(clickAt(window.x + 13 + 40, window.y + 44 + 10));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(clickAt(window.x + 13 + 3 + 400, window.y + 44 + 519 + 13));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s));
+    ASSERT_TRUE(pinyin.switchOn());
+
+    const struct {
+        const char* keys; // the pinyin is committed with the space bar
+        std::string sent; // the approved English of the one reply listed
+    } cases[] = {{"/xiexie", "Thanks!"}, {"\\fahuo", "It ships today."}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(typeText(c.keys));
+        std::this_thread::sleep_for(300ms);
+        ASSERT_TRUE(pressKey("space"));
+        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(pressKey("Return")); // inserts
+        ASSERT_TRUE(waitFor([&] { return !targetsWith(simulator, "q=" + encoded(c.sent)).empty(); }, 10s))
+            << c.keys << ": the reply's English did not come";
+        ASSERT_TRUE(pressKey("Return")); // sends
+        ASSERT_TRUE(waitFor(
+            [&] { return !targetsWith(simulator, "/relay/e2e/send.asp?id=admin&key=" + encoded(c.sent)).empty(); },
+            10s))
+            << c.keys;
+    }
+    EXPECT_EQ(targetsWith(simulator, "/relay/e2e/send.asp").size(), 2u);
 }
 
 } // namespace
