@@ -5,7 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace liaison {
 
@@ -121,50 +122,57 @@ std::string cannedReplyProblem(const CannedReply& reply)
 CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
 {
     CannedReplyFile file;
-    std::string text;
-    if (isUtf8(bytes)) {
-        text = std::string(bytes);
-    } else {
+    std::string converted;
+    std::string_view text = bytes;
+    if (!isUtf8(bytes)) {
         // Operators bring files from Windows, written in the ANSI code page.
         // A 0x00 would end a GbkText: such bytes are no text anyway.
         file.m_readAsGbk = true;
         std::string withoutNul(bytes);
         std::replace(withoutNul.begin(), withoutNul.end(), '\0', '?');
-        text = gbkToUtf8(GbkText(std::move(withoutNul)));
+        converted = gbkToUtf8(GbkText(std::move(withoutNul)));
+        text = converted;
     }
     file.m_finalLineBreak = text.empty() || text.back() == '\n';
     if (!text.empty() && text.back() == '\n')
-        text.pop_back();
+        text.remove_suffix(1);
 
-    std::set<std::string> codes;
+    const std::size_t expected = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    file.m_lines.reserve(expected);
+    file.m_replies.reserve(expected);
+    file.m_replyRaw.reserve(expected);
+    std::unordered_set<std::string> codes;
+    codes.reserve(expected);
     std::size_t start = 0;
     int number = 0;
     while (!text.empty() && start <= text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
+        if (end == std::string_view::npos)
             end = text.size();
-        Line line{text.substr(start, end - start), false};
+        const std::string_view raw = text.substr(start, end - start);
         ++number;
-        if (number == 1 && !line.raw.empty() && line.raw.back() == '\r')
+        if (number == 1 && !raw.empty() && raw.back() == '\r')
             file.m_lineEnd = "\r\n";
-        std::string_view content = line.raw;
+        std::string_view content = raw;
         if (number == 1 && content.substr(0, kBom.size()) == kBom)
             content.remove_prefix(kBom.size());
         const std::string_view bare = trimmed(content);
+        bool isReply = false;
         if (!bare.empty() && bare.front() != '#') {
-            const std::optional<CannedReply> reply = readReply(content);
+            std::optional<CannedReply> reply = readReply(content);
             if (reply && codes.insert(lowerAscii(reply->code)).second) {
-                line.reply = true;
-                file.m_replies.push_back(*reply);
-                file.m_read.push_back(*reply);
-                file.m_replyRaw.push_back(line.raw);
+                isReply = true;
+                file.m_replies.push_back(std::move(*reply));
+                file.m_replyRaw.emplace_back(raw);
             } else {
                 file.m_unreadable.push_back(number);
             }
         }
-        file.m_lines.push_back(std::move(line));
+        // A reply line's bytes are kept once, beside the reply read from it.
+        file.m_lines.push_back(Line{isReply ? std::string() : std::string(raw), isReply});
         start = end + 1;
     }
+    file.m_read = file.m_replies;
     return file;
 }
 
@@ -188,6 +196,10 @@ void CannedReplyFile::setReplies(std::vector<CannedReply> replies)
 
 ByteBuffer CannedReplyFile::serialize() const
 {
+    std::unordered_map<std::string, std::size_t> readAt; // by code, which is unique
+    readAt.reserve(m_read.size());
+    for (std::size_t i = 0; i < m_read.size(); ++i)
+        readAt.emplace(lowerAscii(m_read[i].code), i);
     ByteBuffer out;
     std::size_t next = 0;
     bool first = true;
@@ -199,9 +211,9 @@ ByteBuffer CannedReplyFile::serialize() const
         } else {
             // A reply as it was read keeps its own bytes (spacing, CR, BOM).
             const CannedReply& reply = m_replies[next++];
-            const auto read = std::find(m_read.begin(), m_read.end(), reply);
-            if (read != m_read.end())
-                out += m_replyRaw[static_cast<std::size_t>(read - m_read.begin())];
+            const auto read = readAt.find(lowerAscii(reply.code));
+            if (read != readAt.end() && m_read[read->second] == reply)
+                out += m_replyRaw[read->second];
             else
                 out += formatReply(reply) + (m_lineEnd == "\r\n" ? "\r" : "");
         }
