@@ -39,6 +39,18 @@ CannedTypingFlow::CannedTypingFlow(CannedReplyStore& store, EditBox& inputBox, Q
     connect(m_line, &QLineEdit::cursorPositionChanged, this, &CannedTypingFlow::update);
     connect(m_popup, &ReplyPopup::rowChosen, this, &CannedTypingFlow::insert);
     connect(&m_store, &CannedReplyStore::changed, this, &CannedTypingFlow::update);
+    connect(&m_store, &CannedReplyStore::changed, this, &CannedTypingFlow::sayNotice);
+    sayNotice();
+}
+
+void CannedTypingFlow::sayNotice()
+{
+    const QString notice = m_store.notice();
+    if (notice.isEmpty() || notice == m_said)
+        return;
+    m_said = notice;
+    m_placeholder = true;
+    m_inputBox.setPlaceholder(utf8ToGbk(notice.toStdString() + "（见“常用语”页）"));
 }
 
 bool CannedTypingFlow::listOpen() const
@@ -65,6 +77,10 @@ void CannedTypingFlow::update()
 {
     if (m_inserting)
         return;
+    if (m_placeholder && !m_line->text().isEmpty()) {
+        m_placeholder = false; // said; the 常用语 page keeps saying it
+        m_inputBox.setPlaceholder(GbkText());
+    }
     const QString before = m_line->text().left(m_line->cursorPosition());
     const std::string utf8 = before.toStdString();
     const std::optional<CannedQuery> query = findCannedQuery(utf8);

@@ -12,6 +12,7 @@
 #include "translate/local_translation.h"
 
 #include <QObject>
+#include <QString>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,8 @@ private:
     void update();
     void insert(int row);
     void close();
+    // A problem with the file, said once in the empty input line.
+    void sayNotice();
 
     CannedReplyStore& m_store;
     EditBox& m_inputBox;
@@ -61,6 +64,8 @@ private:
     };
     std::optional<Inserted> m_inserted;
     bool m_inserting = false;
+    QString m_said;             // the notice said last
+    bool m_placeholder = false; // the input line's placeholder is ours
 };
 
 } // namespace liaison

@@ -220,6 +220,8 @@ TEST_F(CannedWindowTest, PageSavesTheFileAndTheInputLineFollows)
     CannedRepliesPage& page = *c.cannedRepliesPage;
     auto* notice = page.findChild<QLabel*>(QStringLiteral("cannedNoticeLabel"));
     EXPECT_TRUE(notice->text().contains(QStringLiteral("第 5 行"))) << notice->text().toStdString();
+    // Said once in the input line too, until the operator types.
+    EXPECT_NE(utf8(c.inputBox->placeholder()).find("第 5 行"), std::string::npos);
     auto fill = [&](const char* code, const QString& chinese, const char* english) {
         page.findChild<QLineEdit*>(QStringLiteral("cannedCodeBox"))->setText(QString::fromUtf8(code));
         page.findChild<QLineEdit*>(QStringLiteral("cannedChineseBox"))->setText(chinese);
@@ -251,6 +253,7 @@ TEST_F(CannedWindowTest, PageSavesTheFileAndTheInputLineFollows)
     editor()->setFocus();
     QTest::keyClicks(editor(), QStringLiteral("/by"));
     EXPECT_EQ(rows(), QStringList{QStringLiteral("bye")});
+    EXPECT_EQ(utf8(c.inputBox->placeholder()), "");
 }
 
 TEST_F(CannedWindowTest, PageTranslateFillsTheEnglishForTheOperatorToCheck)
