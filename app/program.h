@@ -20,6 +20,9 @@
 
 namespace liaison {
 
+class CannedReplyStore;
+class CannedTabFlow;
+class CannedTypingFlow;
 class EngineSettingsFlow;
 class GlobalHotKey;
 class LookupFlow;
@@ -86,6 +89,7 @@ signals:
     void finished();
 
 private:
+    void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
 
     ProgramHooks m_hooks;
@@ -110,6 +114,9 @@ private:
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
+    std::unique_ptr<CannedReplyStore> m_cannedReplies;
+    std::unique_ptr<CannedTypingFlow> m_cannedTyping;
+    std::unique_ptr<CannedTabFlow> m_cannedTab;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     int m_hotKeyId = 0;
     bool m_shutDown = false;

@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace liaison {
 
+class CannedRepliesPage;
 class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
@@ -62,6 +63,9 @@ struct Controls {
     EditBox* lineStatusBox = nullptr;
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
     Label* supportLink = nullptr;
+
+    // Page 3 "常用语"
+    CannedRepliesPage* cannedRepliesPage = nullptr;
 };
 
 } // namespace liaison

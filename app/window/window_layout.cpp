@@ -7,6 +7,7 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
+#include "app/window/canned_replies_page.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/window_layout_table.h"
 
@@ -45,7 +46,9 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         label->setText(caption);
         return label;
     }
-    case Kind::Tabs: return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
+    case Kind::Tabs:
+        return new TabControl(
+            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
@@ -68,6 +71,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
+    case Kind::CannedPage: return new CannedRepliesPage(parent);
     }
     return nullptr;
 }
@@ -162,6 +166,7 @@ Controls buildWindowControls(QWidget* window)
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
+    c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
 
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);

@@ -8,7 +8,7 @@
 
 namespace liaison::layout {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, CannedPage };
 
 enum Look : unsigned {
     Plain = 0,
@@ -79,6 +79,8 @@ inline constexpr ControlRow kControls[] = {
     {"lineStatusBox", Kind::Edit, "tabs", 2, 83, 280, 808, 40, "", Plain},
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
+
+    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
 };
 
 struct Place {
