@@ -63,13 +63,6 @@ private:
     bool m_exited = false;
 };
 
-// Clicks the middle of a control, found in the window's own table.
-bool clickMiddle(const WindowGeometry& window, std::string_view role)
-{
-    const layout::Place place = layout::placeInWindow(role);
-    return place.width > 0 && clickAt(window.x + place.x + place.width / 2, window.y + place.y + place.height / 2);
-}
-
 std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
 {
     std::vector<relaysim::RecordedRequest> found;
@@ -106,7 +99,7 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     EXPECT_TRUE(requestsTo(simulator, "/relay/").empty());
 
     // The account page is in front at start.
-    ASSERT_TRUE(clickMiddle(*window, "lookupButton"));
+    ASSERT_TRUE(clickMiddleOf(*window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
     const long long lookedUp = requestsTo(simulator, "/user/e2e.txt").back().ms;
     simulator.customerSays("e2e", "Hello");
@@ -127,7 +120,7 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     // customer message): type once it has the focus, and press Enter once
     // the whole text reached the translator, i.e. every key was handled.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(clickMiddle(*window, "inputBox"));
+    ASSERT_TRUE(clickMiddleOf(*window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("ok thanks"));
@@ -259,12 +252,12 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
 
     // Look the account up, then type the reply on the chat page (its tab
     // at (38, 10) in the tab control) and send it with Enter.
-    ASSERT_TRUE(clickMiddle(window, "lookupButton"));
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
     constexpr layout::Place kTabs = layout::placeInWindow("tabs");
     ASSERT_TRUE(clickAt(window.x + kTabs.x + 38, window.y + kTabs.y + 10));
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(clickMiddle(window, "inputBox"));
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("谢谢"));
