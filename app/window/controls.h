@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace liaison {
 
+class DesktopNoticeRow;
 class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
@@ -61,6 +62,7 @@ struct Controls {
     Label* lineStatusLabel = nullptr;
     EditBox* lineStatusBox = nullptr;
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
+    DesktopNoticeRow* desktopNoticeRow = nullptr;       // what the desktop decides (Wayland)
     Label* supportLink = nullptr;
 };
 
