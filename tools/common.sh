@@ -11,6 +11,7 @@ LIAISON_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils fonts-noto-cjk imagemagick pulseaudio
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream xclip curl
+  dbus-daemon libglib2.0-bin gnome-settings-daemon-common
 )
 
 # Installs whatever is missing; a warm machine skips apt entirely.
