@@ -79,8 +79,11 @@ void DesktopShortcutFlow::addGnomeShortcut()
         m_gnome = std::make_unique<GnomeShortcutInstaller>();
         connect(m_gnome.get(), &GnomeShortcutInstaller::finished, this, &DesktopShortcutFlow::onGnomeShortcutAdded);
     }
-    if (m_gnome->add({kShortcutName, m_toggleCommand, kTrigger}))
-        m_row.setAdding(true);
+    if (m_gnome->busy())
+        return;
+    // Before adding: the answer may come at once (no gsettings at all).
+    m_row.setAdding(true);
+    m_gnome->add({kShortcutName, m_toggleCommand, kTrigger});
 }
 
 void DesktopShortcutFlow::onGnomeShortcutAdded(const GnomeShortcutResult& result)

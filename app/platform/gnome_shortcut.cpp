@@ -56,8 +56,10 @@ GnomeShortcutInstaller::GnomeShortcutInstaller(QString gsettings, QObject* paren
     m_timeout = new QTimer(this);
     m_timeout->setSingleShot(true);
     connect(m_timeout, &QTimer::timeout, this, [this] {
-        if (m_process)
+        if (m_process) {
+            m_timedOut = true;
             m_process->kill(); // ends the step through finished()
+        }
     });
 }
 
@@ -85,6 +87,7 @@ bool GnomeShortcutInstaller::add(const GnomeShortcut& shortcut)
 void GnomeShortcutInstaller::run(const QStringList& arguments, std::function<void(const Step&)> next)
 {
     m_next = std::move(next);
+    m_timedOut = false;
     m_process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     // Errors in English whatever the user's language, values in UTF-8.
@@ -101,7 +104,8 @@ void GnomeShortcutInstaller::run(const QStringList& arguments, std::function<voi
         step.out = QString::fromUtf8(process->readAllStandardOutput());
         step.error = QString::fromUtf8(process->readAllStandardError()).trimmed().section(QLatin1Char('\n'), 0, 0);
         if (started && process->exitStatus() != QProcess::NormalExit)
-            step.error = QStringLiteral("gsettings did not finish in time");
+            step.error
+                = m_timedOut ? QStringLiteral("gsettings did not finish in time") : QStringLiteral("gsettings crashed");
         process->disconnect(this);
         process->deleteLater();
         auto next = std::move(m_next);

@@ -47,8 +47,8 @@ public:
     explicit GnomeShortcutInstaller(QString gsettings = QStringLiteral("gsettings"), QObject* parent = nullptr);
     ~GnomeShortcutInstaller() override;
 
-    // Starts adding; finished() tells the end. False (nothing started)
-    // while an earlier add still runs.
+    // Starts adding; finished() tells the end, possibly before add()
+    // returns. False (nothing started) while an earlier add still runs.
     bool add(const GnomeShortcut& shortcut);
     bool busy() const { return m_running; }
 
@@ -77,6 +77,7 @@ private:
     QString m_addedPath;
     QProcess* m_process = nullptr; // the step running now
     bool m_running = false;
+    bool m_timedOut = false;
     QTimer* m_timeout = nullptr;
     std::function<void(const Step&)> m_next;
 };
