@@ -154,7 +154,8 @@ bool Program::start()
         // F2 comes from the desktop's portal, or the account page says how
         // to have it.
         m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
-            m_hooks.session.value_or(readDesktopSession()), toggleCommandFor(QCoreApplication::applicationFilePath()));
+            m_hooks.session.value_or(currentDesktopSession()),
+            toggleCommandFor(QCoreApplication::applicationFilePath()));
         m_desktopShortcut->start(QDBusConnection::sessionBus());
     }
     // 3. Today's log, through the view that keeps it on disk.

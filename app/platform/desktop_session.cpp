@@ -6,37 +6,47 @@
 
 namespace liaison {
 
-namespace {
-
-std::string environmentValue(const char* name)
+DesktopSession desktopSessionFrom(const EnvironmentLookup& lookup)
 {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
+    auto value = [&](const char* name) -> std::string {
+        const char* v = lookup(name);
+        return v ? std::string(v) : std::string();
+    };
+    DesktopSession s;
+    s.sessionType = value("XDG_SESSION_TYPE");
+    s.waylandDisplay = !value("WAYLAND_DISPLAY").empty();
+    s.wayland = s.sessionType == "wayland" || s.waylandDisplay;
+    s.x11Display = !value("DISPLAY").empty();
+    s.desktop = value("XDG_CURRENT_DESKTOP");
+    s.userPlatform = !value("QT_QPA_PLATFORM").empty();
+    return s;
 }
 
-std::string lowerCase(std::string text)
+DesktopSession currentDesktopSession()
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+    return desktopSessionFrom([](const char* name) { return std::getenv(name); });
 }
 
-} // namespace
-
-DesktopSession readDesktopSession()
+std::string platformToRequest(const DesktopSession& session)
 {
-    DesktopSession session;
-    session.wayland
-        = lowerCase(environmentValue("XDG_SESSION_TYPE")) == "wayland" || !environmentValue("WAYLAND_DISPLAY").empty();
-    session.x11Display = !environmentValue("DISPLAY").empty();
-    session.desktop = environmentValue("XDG_CURRENT_DESKTOP");
-    return session;
+    if (session.userPlatform || !session.x11Display)
+        return {};
+    return "xcb";
+}
+
+std::string describeSession(const DesktopSession& session)
+{
+    return "session type " + (session.sessionType.empty() ? std::string("unset") : session.sessionType) + ", desktop "
+        + (session.desktop.empty() ? std::string("unset") : session.desktop) + ", Wayland display "
+        + (session.waylandDisplay ? "set" : "unset") + ", X display " + (session.x11Display ? "set" : "unset");
 }
 
 bool isGnomeDesktop(const DesktopSession& session)
 {
-    // A list of names ("ubuntu:GNOME", "GNOME-Classic:GNOME"); any of them
-    // naming GNOME counts.
-    return lowerCase(session.desktop).find("gnome") != std::string::npos;
+    std::string desktop = session.desktop;
+    std::transform(
+        desktop.begin(), desktop.end(), desktop.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return desktop.find("gnome") != std::string::npos;
 }
 
 } // namespace liaison

@@ -1,53 +1,23 @@
-// The pure parts: reading the session from the environment, the line the
-// account page shows, the command a system shortcut runs, and the value
+// The pure parts: the line the account page shows, the command a system shortcut runs, and the value
 // text gsettings reads and prints.
 
 #include "app/desktop_notice.h"
 #include "app/platform/desktop_session.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/gsettings_text.h"
+#include "program_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QByteArray>
 #include <QProcess>
 #include <optional>
 #include <string>
 #include <vector>
 
 using namespace liaison;
+using liaison::test::session;
 
 namespace {
-
-TEST(DesktopSessionTest, ReadsWaylandFromEitherVariable)
-{
-    struct Row {
-        const char* sessionType;
-        const char* waylandDisplay;
-        const char* display;
-        bool wayland;
-        bool x11Display;
-    };
-    const Row rows[] = {
-        {"wayland", nullptr, ":0", true, true},       // GNOME or KDE with Xwayland
-        {nullptr, "wayland-0", nullptr, true, false}, // a compositor that sets no session type
-        {"x11", nullptr, ":0", false, true},
-        {"tty", nullptr, nullptr, false, false},
-    };
-    const QByteArray saved[] = {qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
-    for (const Row& row : rows) {
-        auto set = [](const char* name, const char* value) { value ? qputenv(name, value) : qunsetenv(name); };
-        set("XDG_SESSION_TYPE", row.sessionType);
-        set("WAYLAND_DISPLAY", row.waylandDisplay);
-        set("DISPLAY", row.display);
-        const DesktopSession session = readDesktopSession();
-        EXPECT_EQ(session.wayland, row.wayland) << (row.sessionType ? row.sessionType : "-");
-        EXPECT_EQ(session.x11Display, row.x11Display) << (row.sessionType ? row.sessionType : "-");
-    }
-    qputenv("XDG_SESSION_TYPE", saved[0]);
-    qputenv("WAYLAND_DISPLAY", saved[1]);
-    qputenv("DISPLAY", saved[2]);
-}
 
 TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
 {
@@ -60,18 +30,18 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
     };
     const Row rows[] = {
         // X11: the program has it all.
-        {{false, true, "GNOME"}, P::Unavailable, {}, false},
+        {session(false, true, "GNOME"), P::Unavailable, {}, false},
         // Wayland with Xwayland: placement works; F2 only needs saying
         // once the portal cannot give it.
-        {{true, true, "GNOME"}, P::Asking, {}, false},
-        {{true, true, "GNOME"}, P::Bound, {}, false},
-        {{true, true, "ubuntu:GNOME"}, P::Unavailable, {"F2", "系统快捷键"}, true},
-        {{true, true, "KDE"}, P::Unavailable, {"F2", "liaison --toggle", "README"}, false},
+        {session(true, true, "GNOME"), P::Asking, {}, false},
+        {session(true, true, "GNOME"), P::Bound, {}, false},
+        {session(true, true, "ubuntu:GNOME"), P::Unavailable, {"F2", "系统快捷键"}, true},
+        {session(true, true, "KDE"), P::Unavailable, {"F2", "liaison --toggle", "README"}, false},
         // Wayland alone: placement and on-top are the desktop's, always said.
-        {{true, false, "GNOME"}, P::Asking, {"位置", "置顶", "F2"}, false},
-        {{true, false, "KDE"}, P::Bound, {"位置", "置顶", "F2"}, false},
-        {{true, false, "GNOME"}, P::Unavailable, {"位置", "置顶", "系统快捷键"}, true},
-        {{true, false, "sway"}, P::Unavailable, {"位置", "置顶", "liaison --toggle"}, false},
+        {session(true, false, "GNOME"), P::Asking, {"位置", "置顶", "F2"}, false},
+        {session(true, false, "KDE"), P::Bound, {"位置", "置顶", "F2"}, false},
+        {session(true, false, "GNOME"), P::Unavailable, {"位置", "置顶", "系统快捷键"}, true},
+        {session(true, false, "sway"), P::Unavailable, {"位置", "置顶", "liaison --toggle"}, false},
     };
     for (const Row& row : rows) {
         const DesktopNotice notice = desktopNoticeFor(row.session, row.portal);

@@ -108,7 +108,7 @@ protected:
     {
         ProgramHooks h = hooks();
         h.hotKey = true;
-        h.session = DesktopSession{true, true, "GNOME"};
+        h.session = session(true, true, "GNOME");
         program = std::make_unique<Program>(h);
         EXPECT_TRUE(program->start());
         DesktopNoticeRow& row = *controls().desktopNoticeRow;

@@ -19,7 +19,7 @@ using namespace liaison::test;
 
 namespace {
 
-const DesktopSession kGnomeWayland{true, true, "GNOME"};
+const DesktopSession kGnomeWayland = session(true, true, "GNOME");
 
 class PortalTest : public ProgramTest {
 protected:
@@ -106,7 +106,7 @@ TEST_P(PortalFallbackTest, SaysHowToHaveF2)
     const FallbackCase& row = GetParam();
     if (row.portal)
         portal = std::make_unique<FakePortal>(*row.portal);
-    startOn({true, true, row.desktop});
+    startOn(session(true, true, row.desktop));
     ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }));
     EXPECT_TRUE(noticeRow().notice().contains(QString::fromUtf8(row.expectedText)))
         << noticeRow().notice().toStdString();

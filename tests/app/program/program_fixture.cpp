@@ -39,7 +39,7 @@ ProgramHooks ProgramTest::hooks()
     h.hotKey = false;
     // An X11 session whatever desktop the tests run in, so that none of
     // them asks that desktop's portal for F2.
-    h.session = DesktopSession{false, true, ""};
+    h.session = session(false, true, "");
     return h;
 }
 
