@@ -143,8 +143,14 @@ say "b) with foot focused, --toggle hid the window and a second --toggle showed 
 
 # c) The account looked up in the first copy (its lookup button, on the
 # account page in front at start), so it polls; then a second plain start.
-xdotool mousemove $((X + 13 + 328 + 53)) $((Y + 44 + 36 + 20)) click 1
 polling() { [ "$(polls)" -ge 2 ]; }
+looked_up() { curl -s "${base}control/requests" | grep -q '"/user/desk.txt"'; }
+# A click while the window is still settling can be lost: clicked again
+# until the profile is asked for.
+for _ in 1 2 3; do
+  xdotool mousemove $((X + 13 + 328 + 53)) $((Y + 44 + 36 + 20)) click 1
+  wait_for 5 looked_up && break
+done
 wait_for 20 polling || fail "c) the first copy does not poll"
 before_files=$(cd "$program" && find . -type f -printf '%p %s\n' | sort)
 t0=$EPOCHREALTIME

@@ -247,6 +247,26 @@ TEST_F(SingleCopyTest, SecondStartsCommandsOtherFolderAndAKilledCopy)
     EXPECT_FALSE(other.exitStatus(0ms)); // the other folder's copy was not touched
 }
 
+// Two starts at the same instant: one becomes the copy, the other hands it
+// the request once it listens, and ends.
+TEST_F(SingleCopyTest, TwoStartsAtOnceLeaveOneCopy)
+{
+    const fs::path a = programFolder("a");
+    CopyRun& one = start(a);
+    CopyRun& two = start(a);
+    CopyRun* ended = nullptr;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            ended = one.exitStatus(0ms) ? &one : two.exitStatus(0ms) ? &two : nullptr;
+            return ended != nullptr;
+        },
+        10s));
+    CopyRun& running = ended == &one ? two : one;
+    EXPECT_EQ(ended->exitStatus(0ms), 0) << ended->err();
+    EXPECT_TRUE(upAndShown(running, socketOf(a, runtime))) << running.err();
+    EXPECT_FALSE(running.exitStatus(0ms));
+}
+
 // What sits at a copy's place and is not a live copy's socket is not trusted:
 // a plain file there is replaced, and a runtime folder that another user
 // owns is not used at all.
