@@ -5,6 +5,9 @@
 #include "app/adapters/ui_bridge.h"
 #include "app/adapters/window_chat_view.h"
 #include "app/adapters/window_ports.h"
+#include "app/canned_reply_store.h"
+#include "app/canned_tab_flow.h"
+#include "app/canned_typing_flow.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
 #include "app/controls/period_timer.h"
@@ -28,6 +31,7 @@
 #include "relay/account_lookup.h"
 #include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
+#include "storage/canned_replies.h"
 #include "storage/chat_log.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -96,6 +100,7 @@ Program::Program(ProgramHooks hooks)
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
+    addCannedReplies(translatorOf(engines));
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -178,6 +183,20 @@ bool Program::start()
     }
     diag::info("app", "started");
     return true;
+}
+
+void Program::addCannedReplies(TranslateFunction translate)
+{
+    // "常用语.txt" beside "setting.ini"; the input line offers its replies and
+    // the panes take an inserted reply's approved English as its translation.
+    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath());
+    const Controls& c = m_window->controls();
+    m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
+    m_panes->addLocalTranslation(
+        [typing = m_cannedTyping.get()](const GbkText& input) { return typing->localTranslation(input); });
+    m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
+    m_cannedTab = std::make_unique<CannedTabFlow>(
+        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_jobs, m_requests);
 }
 
 void Program::stopWorkers()

@@ -22,6 +22,9 @@
 
 namespace liaison {
 
+class CannedReplyStore;
+class CannedTabFlow;
+class CannedTypingFlow;
 class DesktopShortcutFlow;
 class EngineSettingsFlow;
 class GlobalHotKey;
@@ -89,6 +92,7 @@ signals:
     void finished();
 
 private:
+    void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
     void onLookupFinished(const LookupOutcome& outcome);
 
@@ -113,6 +117,9 @@ private:
     std::unique_ptr<QThreadPool> m_jobs;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
+    std::unique_ptr<CannedReplyStore> m_cannedReplies;
+    std::unique_ptr<CannedTypingFlow> m_cannedTyping;
+    std::unique_ptr<CannedTabFlow> m_cannedTab;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
     int m_hotKeyId = 0;

@@ -13,6 +13,7 @@ LIAISON_PACKAGES=(
   dpkg-dev desktop-file-utils appstream xclip curl
   mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
   dbus-daemon libglib2.0-bin gnome-settings-daemon-common
+  fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )
 
 # Installs whatever is missing; a warm machine skips apt entirely.

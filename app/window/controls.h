@@ -7,6 +7,7 @@ class QPushButton;
 
 namespace liaison {
 
+class CannedRepliesPage;
 class DesktopNoticeRow;
 class EditBox;
 class EngineSettingsGroup;
@@ -64,6 +65,9 @@ struct Controls {
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
     DesktopNoticeRow* desktopNoticeRow = nullptr;       // what the desktop decides (Wayland)
     Label* supportLink = nullptr;
+
+    // Page 3 "常用语"
+    CannedRepliesPage* cannedRepliesPage = nullptr;
 };
 
 } // namespace liaison

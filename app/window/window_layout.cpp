@@ -7,6 +7,7 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
+#include "app/window/canned_replies_page.h"
 #include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
 
@@ -19,7 +20,7 @@ namespace liaison {
 
 namespace {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, NoticeRow };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, NoticeRow, CannedPage };
 
 enum Look : unsigned {
     Plain = 0,
@@ -91,6 +92,8 @@ constexpr ControlRow kControls[] = {
     {"lineStatusBox", Kind::Edit, "tabs", 2, 83, 280, 808, 40, "", Plain},
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
+
+    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
 };
 
 QString fromUtf8(const char* text)
@@ -117,7 +120,9 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         label->setText(caption);
         return label;
     }
-    case Kind::Tabs: return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
+    case Kind::Tabs:
+        return new TabControl(
+            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
@@ -141,6 +146,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
     case Kind::NoticeRow: return new DesktopNoticeRow(parent);
+    case Kind::CannedPage: return new CannedRepliesPage(parent);
     }
     return nullptr;
 }
@@ -236,6 +242,7 @@ Controls buildWindowControls(QWidget* window)
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
     c.desktopNoticeRow = find<DesktopNoticeRow>(window, "desktopNoticeRow");
+    c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
 
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);
