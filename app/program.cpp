@@ -15,10 +15,12 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/controls/virtual_key.h"
+#include "app/desktop_shortcut_flow.h"
 #include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
 #include "app/lookup_flow.h"
 #include "app/media/sound_player_qt.h"
+#include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
 #include "app/run_then_callback.h"
@@ -40,6 +42,7 @@
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -152,6 +155,13 @@ bool Program::start()
         m_hotKeyId = registerToggleHotKey(*m_hotKey, c.enterSendLabel, 0, kVirtualKeyF2);
         if (m_hotKeyId == 0)
             diag::warning("app", "F2 could not be taken as a global hot key");
+        // Where the desktop hears the keys rather than an X server (Wayland),
+        // F2 comes from the desktop's portal, or the account page says how
+        // to have it.
+        m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
+            m_hooks.session.value_or(currentDesktopSession()),
+            toggleCommandFor(QCoreApplication::applicationFilePath()));
+        m_desktopShortcut->start(QDBusConnection::sessionBus());
     }
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();

@@ -8,6 +8,7 @@
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
 #include "app/window/canned_replies_page.h"
+#include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/window_layout_table.h"
 
@@ -71,6 +72,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
+    case Kind::NoticeRow: return new DesktopNoticeRow(parent);
     case Kind::CannedPage: return new CannedRepliesPage(parent);
     }
     return nullptr;
@@ -166,6 +168,7 @@ Controls buildWindowControls(QWidget* window)
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
+    c.desktopNoticeRow = find<DesktopNoticeRow>(window, "desktopNoticeRow");
     c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
 
     // Timers have no form; they belong to the window.

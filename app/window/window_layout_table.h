@@ -8,7 +8,7 @@
 
 namespace liaison::layout {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, CannedPage };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, NoticeRow, CannedPage };
 
 enum Look : unsigned {
     Plain = 0,
@@ -69,6 +69,7 @@ inline constexpr ControlRow kControls[] = {
     {"accountLabel", Kind::Label, "tabs", 2, 34, 36, 40, 48, "账号：", Plain},
     {"accountBox", Kind::Edit, "tabs", 2, 83, 38, 234, 40, "test", Plain},
     {"lookupButton", Kind::Button, "tabs", 2, 328, 36, 107, 40, "检测与绑定", Plain},
+    {"desktopNoticeRow", Kind::NoticeRow, "tabs", 2, 83, 90, 808, 28, "", Plain},
     {"webLinkLabel", Kind::Label, "tabs", 2, 9, 145, 57, 24, "网页链接：", Plain},
     {"webLinkBox", Kind::Edit, "tabs", 2, 83, 135, 448, 40, "", Plain},
     {"openWebButton", Kind::Button, "tabs", 2, 534, 133, 127, 40, "打开网页端", Plain},
