@@ -1,13 +1,14 @@
 #include "app/engine_settings_flow.h"
 
 #include "app/controls/qt_text.h"
+#include "app/run_then_callback.h"
 #include "app/window/engine_settings_group.h"
 #include "text/diagnostic_log.h"
 #include "translate/engine_settings.h"
 
-#include <QMetaObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,34 +66,37 @@ void EngineSettingsFlow::test()
     m_group.setTesting(true);
     m_group.setReport(QStringLiteral("正在测试…"));
     diag::info("translate", "testing " + std::to_string(cases->size()) + " translation engine(s)");
-    m_tests->start([this, cases, cancel = m_cancel] {
-        // On a worker: each engine in turn, the same word, no cache, no
-        // fallback; an engine's failure is logged by the engine itself.
-        QStringList lines;
-        for (const TestCase& test : *cases) {
-            if (cancel->isCancelled())
-                return;
-            if (!test.engine) {
-                lines << nameOf(test.id) + toQString(test.shortfall);
-                continue;
+    runThenCallback(
+        *m_tests, this,
+        [cases, cancel = m_cancel]() -> std::optional<QString> {
+            // On a worker: each engine in turn, the same word, no cache, no
+            // fallback; an engine's failure is logged by the engine itself.
+            // Nothing is reported once cancelled.
+            QStringList lines;
+            for (const TestCase& test : *cases) {
+                if (cancel->isCancelled())
+                    return std::nullopt;
+                if (!test.engine) {
+                    lines << nameOf(test.id) + toQString(test.shortfall);
+                    continue;
+                }
+                const TranslationResult result
+                    = test.engine->translate(GbkText("hello"), TranslationDirection::EnglishToChinese, cancel);
+                if (result.failure == TranslationFailure::Cancelled)
+                    return std::nullopt;
+                lines << nameOf(test.id)
+                        + (result.ok() ? QStringLiteral("hello → ") + toQString(result.text)
+                                       : toQString(failureReason(result)));
             }
-            const TranslationResult result
-                = test.engine->translate(GbkText("hello"), TranslationDirection::EnglishToChinese, cancel);
-            if (result.failure == TranslationFailure::Cancelled)
+            return lines.join(QLatin1Char('\n'));
+        },
+        [this](const std::optional<QString>& report) {
+            if (!report)
                 return;
-            lines << nameOf(test.id)
-                    + (result.ok() ? QStringLiteral("hello → ") + toQString(result.text)
-                                   : toQString(failureReason(result)));
-        }
-        QMetaObject::invokeMethod(
-            this,
-            [this, report = lines.join(QLatin1Char('\n'))] {
-                m_testing = false;
-                m_group.setTesting(false);
-                m_group.setReport(report);
-            },
-            Qt::QueuedConnection);
-    });
+            m_testing = false;
+            m_group.setTesting(false);
+            m_group.setReport(*report);
+        });
 }
 
 void EngineSettingsFlow::save()

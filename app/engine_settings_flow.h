@@ -1,7 +1,8 @@
 #pragma once
 // What the "翻译服务" group's buttons do. 测试 translates "hello" with each
-// ticked engine as the fields stand, on the program's worker pool, and
-// reports each answer or why it failed; the fields need not be saved first.
+// ticked engine as the fields stand, on a thread of its own (one test at a
+// time, so a hung engine never holds up a send or a lookup), and reports
+// each answer or why it failed; the fields need not be saved first.
 // 保存 writes translation.ini (readable by the user alone) and puts the new
 // engines to work at once; when the file cannot be written they still work
 // for this run, and the report says so.

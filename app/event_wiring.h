@@ -1,5 +1,7 @@
 #pragma once
-// Every event of every control and the handler it runs, in one table.
+// The window's control events and the handlers they run, in one function,
+// grouped by area. The "翻译服务" group is the exception: it wires its own
+// arrows and hands 测试 and 保存 to EngineSettingsFlow.
 
 namespace liaison {
 

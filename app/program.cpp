@@ -18,10 +18,12 @@
 #include "app/desktop_shortcut_flow.h"
 #include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
+#include "app/lookup_flow.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
+#include "app/run_then_callback.h"
 #include "app/send_flow.h"
 #include "app/skin/skin_loader.h"
 #include "app/window/engine_settings_group.h"
@@ -52,14 +54,16 @@ namespace liaison {
 // that is still running when the window goes away finds it intact; its
 // way into the window is the bridge, which is closed by then.
 struct PollWorld {
-    PollWorld(std::shared_ptr<UiBridge> bridge, MainWindow* window, SoundPlayer* sounds, const Clock& clock)
-        : view(bridge, window, clock)
+    PollWorld(std::shared_ptr<RelayAddress> relay, std::shared_ptr<UiBridge> bridge, MainWindow* window,
+        SoundPlayer* sounds, const Clock& clock)
+        : relay(std::move(relay))
+        , view(bridge, window, clock)
         , sounds(std::move(bridge), sounds)
         , clock(clock)
     {
     }
 
-    RelayAddress relay;
+    std::shared_ptr<RelayAddress> relay; // the program's
     ChannelState channels;
     WindowChatView view;
     BridgedSoundPlayer sounds;
@@ -88,9 +92,7 @@ Program::Program(ProgramHooks hooks)
     m_ports = std::make_unique<WindowPorts>(m_window->controls());
     // Answers come back as queued calls on this object, so none runs once
     // the program is gone.
-    auto post = [this](std::function<void()> call) {
-        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
-    };
+    auto post = [this](std::function<void()> call) { postTo(this, std::move(call)); };
     // The engines of translation.ini in the working folder; without it,
     // Google alone at the endpoints' translation host. The account page's
     // 翻译服务 group shows them and replaces them.
@@ -105,15 +107,16 @@ Program::Program(ProgramHooks hooks)
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
         engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
-    m_lookupCaption = m_window->controls().lookupButton->text();
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
-    m_pollWorld = std::make_shared<PollWorld>(m_bridge, m_window.get(), m_hooks.sounds, m_clock);
-    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, m_pollWorld->relay, *m_jobs, m_requests);
+    m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
+    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
+    m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages, *m_relay,
+        m_endpoints.profileBaseUrl, *m_jobs, m_requests);
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
-        PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
+        PollContext context{*world->relay, world->channels, world->view, world->sounds, world->clock};
         context.cancel = cancel;
         pollRelayOnce(context);
     });
@@ -127,13 +130,9 @@ Program::Program(ProgramHooks hooks)
 
 Program::~Program()
 {
-    // A poll still in flight keeps its own share of the state and finds
-    // the bridge closed; nothing here waits for it. Sends and lookups are
-    // cancelled and end at once.
-    m_bridge->close();
-    m_requests->cancel();
-    m_jobs->waitForDone();
-    m_scheduler->stop();
+    // The same order as when the window goes (a second run finds each
+    // worker already stopped).
+    stopWorkers();
 }
 
 bool Program::start()
@@ -143,8 +142,9 @@ bool Program::start()
     // 1. The skin; the one fatal condition of the program.
     QString error;
     if (!attachSkin(13, &error)) {
-        m_shutDown = true; // nothing is saved or sent after a fatal error
+        m_shutDown = true; // nothing is saved, sent or looked up after a fatal error
         m_send->stop();
+        m_lookup->stop();
         diag::warning("app", "cannot start: " + error.toStdString());
         m_hooks.fatal(error);
         return false;
@@ -202,10 +202,13 @@ void Program::addCannedReplies(TranslateFunction translate)
 void Program::stopWorkers()
 {
     // Release a worker waiting for the window first, then its fetches, so
-    // the scheduler's short grace period is all shutdown ever waits.
+    // the scheduler's short grace period is all shutdown ever waits. A poll
+    // still in flight after it keeps its own share of the state and finds
+    // the bridge closed. Sends and lookups are cancelled and end at once.
     m_bridge->close();
     m_requests->cancel();
     m_send->stop();
+    m_lookup->stop();
     m_panes.reset();
     m_jobs->waitForDone();
     m_scheduler->stop();
@@ -277,25 +280,7 @@ void Program::onEnableTick()
 
 void Program::lookUpAccount()
 {
-    if (m_lookupInFlight || m_shutDown)
-        return;
-    m_lookupInFlight = true;
-    m_window->controls().lookupButton->setText(QStringLiteral("检测中…"));
-    m_jobs->start([this, base = m_endpoints.profileBaseUrl, account = m_ports->accountText(), cancel = m_requests] {
-        const LookupOutcome outcome = fetchLookup(base, account, cancel);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { onLookupFinished(outcome); }, Qt::QueuedConnection);
-    });
-}
-
-void Program::onLookupFinished(const LookupOutcome& outcome)
-{
-    m_lookupInFlight = false;
-    if (m_shutDown)
-        return;
-    m_window->controls().lookupButton->setText(m_lookupCaption);
-    LookupContext context{*m_ports, *m_hooks.messages, m_pollWorld->relay, m_endpoints.profileBaseUrl, m_requests};
-    applyLookup(context, outcome);
+    m_lookup->lookUp();
 }
 
 void Program::openWebLink()

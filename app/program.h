@@ -28,6 +28,7 @@ class CannedTypingFlow;
 class DesktopShortcutFlow;
 class EngineSettingsFlow;
 class GlobalHotKey;
+class LookupFlow;
 class MainWindow;
 class PollScheduler;
 class SendFlow;
@@ -94,7 +95,6 @@ signals:
 private:
     void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
-    void onLookupFinished(const LookupOutcome& outcome);
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -105,17 +105,18 @@ private:
     std::unique_ptr<SoundPlayer> m_ownSounds;
     std::unique_ptr<QObject> m_bridgeTarget;
     std::shared_ptr<UiBridge> m_bridge;
+    // Where the relay is, as the last lookup set it: read by the polls and
+    // the sends. Shared with a poll that may outlive the program.
+    std::shared_ptr<RelayAddress> m_relay = std::make_shared<RelayAddress>();
     std::shared_ptr<PollWorld> m_pollWorld;
     std::unique_ptr<PollScheduler> m_scheduler;
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
     std::unique_ptr<TranslationPanes> m_panes;
-    // A lookup whose requests are out; a second one waits its end.
-    bool m_lookupInFlight = false;
-    QString m_lookupCaption;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
     std::unique_ptr<SendFlow> m_send;
+    std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
     std::unique_ptr<CannedReplyStore> m_cannedReplies;
     std::unique_ptr<CannedTypingFlow> m_cannedTyping;

@@ -3,6 +3,7 @@
 #include "app/adapters/window_ports.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/radio_button.h"
+#include "app/run_then_callback.h"
 #include "app/window/controls.h"
 #include "text/diagnostic_log.h"
 #include "translate/translation_panes.h"
@@ -132,11 +133,9 @@ void SendFlow::sendNow()
     // The fetch runs off the UI thread; the window stays live meanwhile.
     m_inFlight = true;
     setCaption(QStringLiteral("发送中…"));
-    m_jobs.start([this, reply = *reply, cancel = m_cancel] {
-        const bool answered = deliverReply(reply.url, cancel);
-        QMetaObject::invokeMethod(
-            this, [this, reply, answered] { onFinished(reply, answered); }, Qt::QueuedConnection);
-    });
+    runThenCallback(
+        m_jobs, this, [url = reply->url, cancel = m_cancel] { return deliverReply(url, cancel); },
+        [this, reply = *reply](bool answered) { onFinished(reply, answered); });
 }
 
 void SendFlow::onFinished(const PreparedReply& reply, bool answered)

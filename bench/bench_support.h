@@ -1,6 +1,7 @@
 #pragma once
-// Pieces several benchmark programs share: a scratch program directory and
-// the bare libcurl request the network benchmarks compare against.
+// Pieces several benchmark programs share: sample text of any length, a
+// scratch program directory and the bare libcurl request the network
+// benchmarks compare against.
 
 #include <curl/curl.h>
 
@@ -10,6 +11,18 @@
 #include <unistd.h>
 
 namespace liaison::bench {
+
+// `line` repeated and cut to exactly `size` bytes (possibly inside a
+// two-byte character, as a real buffer may end).
+inline std::string repeatedToSize(const std::string& line, std::size_t size)
+{
+    std::string out;
+    out.reserve(size + line.size());
+    while (out.size() < size)
+        out += line;
+    out.resize(size);
+    return out;
+}
 
 // A fresh directory that is the current directory while it lives, as the
 // program's own directory is while it runs.

@@ -3,6 +3,8 @@
 
 #include "text/codepage.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <unicode/ucnv.h>
 
@@ -17,12 +19,7 @@ std::string sampleGbk(std::size_t size)
 {
     const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA"
                              "3\xD4\xC2 hello there, \xC4\xE3\xBA\xC3\xA3\xA1\r\n";
-    std::string out;
-    out.reserve(size + line.size());
-    while (out.size() < size)
-        out += line;
-    out.resize(size);
-    return out;
+    return liaison::bench::repeatedToSize(line, size);
 }
 
 std::string plainConvert(const char* to, const char* from, const std::string& src)

@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "app/skin/skin_loader.h"
 #include "app/window/main_window.h"
+#include "bench/map_notices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,8 +23,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <xcb/xcb.h>
 
 extern char** environ;
 
@@ -51,19 +50,7 @@ public:
 // display, then kills it (no shutdown sequence: only the start is timed).
 class MapWatcher {
 public:
-    MapWatcher()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_connection);
-        m_ok = true;
-    }
-    ~MapWatcher() { xcb_disconnect(m_connection); }
-    bool ok() const { return m_ok; }
+    bool ok() const { return m_notices.ok(); }
 
     // False when the program ended or the connection broke first.
     bool startAndWaitForMap(const std::string& program)
@@ -72,23 +59,14 @@ public:
         pid_t pid = 0;
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
             return false;
-        bool mapped = false;
-        while (xcb_generic_event_t* event = xcb_wait_for_event(m_connection)) {
-            const bool isMap = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-            free(event);
-            if (isMap) {
-                mapped = true;
-                break;
-            }
-        }
+        const bool mapped = m_notices.waitForAnyMap();
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return mapped;
     }
 
 private:
-    xcb_connection_t* m_connection;
-    bool m_ok = false;
+    liaison::bench::MapNotices m_notices;
 };
 
 void runProcessStart(benchmark::State& state, const std::string& program)

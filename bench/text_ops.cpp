@@ -1,6 +1,7 @@
 // splitText and replaceText against the plain std::string_view::find loops
 // they would be without the two-byte rule.
 
+#include "bench/bench_support.h"
 #include "text/gbk_text.h"
 
 #include <benchmark/benchmark.h>
@@ -19,12 +20,7 @@ std::string sampleText(std::size_t size)
 {
     const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA"
                              "3\xD4\xC2 hello there, [tobrin]\xC4\xE3\xBA\xC3\x95\\\r\n";
-    std::string out;
-    out.reserve(size + line.size());
-    while (out.size() < size)
-        out += line;
-    out.resize(size);
-    return out;
+    return liaison::bench::repeatedToSize(line, size);
 }
 
 // The delimiter as a value only known at run time, as the library gets it:

@@ -17,6 +17,7 @@
 // [--verbose]. Prints every repetition and a table of medians and worsts;
 // exits 1 only when the program could not be driven at all.
 
+#include "bench/map_notices.h"
 #include "stress_harness.h"
 
 #include <algorithm>
@@ -76,64 +77,7 @@ private:
     Clock::time_point m_origin;
 };
 
-// Map and unmap notices of top-level windows on a connection of our own:
-// the instant the server tells, where polling xdotool would add its own
-// process starts.
-class MapEvents {
-public:
-    MapEvents()
-        : m_connection(xcb_connect(nullptr, nullptr))
-    {
-        if (xcb_connection_has_error(m_connection))
-            return;
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
-        xcb_flush(m_connection);
-        m_ok = true;
-    }
-    ~MapEvents() { xcb_disconnect(m_connection); }
-    MapEvents(const MapEvents&) = delete;
-    MapEvents& operator=(const MapEvents&) = delete;
-
-    bool ok() const { return m_ok; }
-
-    void forgetPending()
-    {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection))
-            std::free(event);
-    }
-
-    // When `window` was mapped (or unmapped); nothing when the time is up.
-    std::optional<Clock::time_point> waitFor(long window, bool mapped, std::chrono::milliseconds limit)
-    {
-        const auto until = Clock::now() + limit;
-        const std::uint8_t wanted = mapped ? XCB_MAP_NOTIFY : XCB_UNMAP_NOTIFY;
-        for (;;) {
-            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
-                const auto now = Clock::now();
-                bool match = false;
-                if ((event->response_type & 0x7f) == wanted) {
-                    const xcb_window_t w = mapped ? reinterpret_cast<xcb_map_notify_event_t*>(event)->window
-                                                  : reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
-                    match = static_cast<long>(w) == window;
-                }
-                std::free(event);
-                if (match)
-                    return now;
-            }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (xcb_connection_has_error(m_connection) || left <= 0)
-                return std::nullopt;
-            pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-            ::poll(&fd, 1, static_cast<int>(left));
-        }
-    }
-
-private:
-    xcb_connection_t* m_connection;
-    bool m_ok = false;
-};
+using liaison::bench::MapNotices;
 
 // Key presses through XTest on a connection of our own: each returns once
 // the server has taken the key, so the instant before the call is when the
@@ -384,7 +328,7 @@ struct HotKeyFigures {
     Series keyToRequestMs; // hung only: the typed text's own request
 };
 
-std::optional<double> pressF2AndWait(FakeKeyboard& keys, MapEvents& events, long window, bool mapped)
+std::optional<double> pressF2AndWait(FakeKeyboard& keys, MapNotices& events, long window, bool mapped)
 {
     events.forgetPending();
     const auto pressed = Clock::now();
@@ -397,7 +341,7 @@ std::optional<double> pressF2AndWait(FakeKeyboard& keys, MapEvents& events, long
 }
 
 void measureHotKey(
-    StressProgram& p, FakeKeyboard& keys, MapEvents& events, const Options& options, bool hung, HotKeyFigures& figures)
+    StressProgram& p, FakeKeyboard& keys, MapNotices& events, const Options& options, bool hung, HotKeyFigures& figures)
 {
     const long window = p.windowId();
     const char* name = hung ? "hung" : "answering";
@@ -591,7 +535,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "needs an X display: source tools/common.sh; liaison_start_xvfb\n");
         return 2;
     }
-    MapEvents events;
+    MapNotices events;
     FakeKeyboard keys;
     if (!events.ok() || !keys.ok()) {
         std::fprintf(stderr, "cannot connect to the display\n");

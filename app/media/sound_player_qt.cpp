@@ -1,6 +1,7 @@
 #include "app/media/sound_player_qt.h"
 
 #include "app/media/mp3_decode.h"
+#include "app/run_then_callback.h"
 #include "text/file_ops.h"
 
 #include <QAudioDevice>
@@ -27,8 +28,7 @@ void QtSoundPlayer::play(const GbkText& file)
     std::string path = nativePath(file);
     if (!path.empty() && path.front() != '/' && !m_soundFolder.empty())
         path = m_soundFolder + "/" + path;
-    QMetaObject::invokeMethod(
-        this, [this, path = std::move(path)] { playNow(path); }, Qt::QueuedConnection);
+    postTo(this, [this, path = std::move(path)] { playNow(path); });
 }
 
 bool QtSoundPlayer::isPlaying() const

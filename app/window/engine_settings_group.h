@@ -2,7 +2,7 @@
 // The "翻译服务" group of the account page: the translation engines in the
 // order they are tried, a tick each, their keys (masked) and servers, the
 // proxy, and the 测试 and 保存 buttons with a box that reports what they
-// did. It only shows and edits; the program tests and saves.
+// did. It only shows and edits; EngineSettingsFlow tests and saves.
 //
 // Child object names, for the wiring and the tests: "engineTick.<id>",
 // "engineUp.<id>", "engineDown.<id>", "googleHost", "deeplKey",

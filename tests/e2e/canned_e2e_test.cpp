@@ -3,6 +3,7 @@
 // sends its approved English, and no engine is asked for the reply. Esc
 // with the list open closes the list, not the program.
 
+#include "app/window/window_layout_table.h"
 #include "relay_sim.h"
 #include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
@@ -27,6 +28,8 @@ extern char** environ;
 
 namespace liaison::test {
 namespace {
+
+constexpr layout::Place kTabs = layout::placeInWindow("tabs");
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -110,13 +113,13 @@ TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
     const WindowGeometry& window = windows.front();
     std::this_thread::sleep_for(1s);
 
-    // 检测与绑定 on the account page, then the chat page's tab, then the
-    // input line at (3, 519) in the tab control at (13, 44).
-    ASSERT_TRUE(clickAt(window.x + 13 + 328 + 53, window.y + 44 + 36 + 20));
+    // 检测与绑定 on the account page, then the chat page's tab (at (40, 10)
+    // in the tab control), then the input line.
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return targetsWith(simulator, "/user/e2e.txt").size() == 2; }, 10s));
-    ASSERT_TRUE(clickAt(window.x + 13 + 40, window.y + 44 + 10));
+    ASSERT_TRUE(clickAt(window.x + kTabs.x + 40, window.y + kTabs.y + 10));
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(clickAt(window.x + 13 + 3 + 400, window.y + 44 + 519 + 13));
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s));
     std::this_thread::sleep_for(300ms);
 
@@ -237,11 +240,11 @@ TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));
     const WindowGeometry& window = windows.front();
     std::this_thread::sleep_for(1s);
-    ASSERT_TRUE(clickAt(window.x + 13 + 328 + 53, window.y + 44 + 36 + 20));
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return targetsWith(simulator, "/user/e2e.txt").size() == 2; }, 10s));
-    ASSERT_TRUE(clickAt(window.x + 13 + 40, window.y + 44 + 10));
+    ASSERT_TRUE(clickAt(window.x + kTabs.x + 40, window.y + kTabs.y + 10));
     std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(clickAt(window.x + 13 + 3 + 400, window.y + 44 + 519 + 13));
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s));
     ASSERT_TRUE(pinyin.switchOn());
 

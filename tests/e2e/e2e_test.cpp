@@ -2,6 +2,7 @@
 // button, a customer message polled into the chat log, a reply sent with
 // Enter, and the day's log on disk after Esc.
 
+#include "app/window/window_layout_table.h"
 #include "relay_sim.h"
 #include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include <spawn.h>
@@ -77,18 +79,10 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
 
     relaysim::RelaySimulator simulator;
     ASSERT_TRUE(simulator.start(0));
-    const std::string base = simulator.baseUrl();
 
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"),
-        "profile_base_url=" + base
-            + "user/\n"
-              "translation_host=127.0.0.1:"
-            + std::to_string(simulator.port())
-            + "\n"
-              "maker_page_url="
-            + base + "about\n");
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     // Send the typed text, and look up the account "e2e".
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
@@ -104,9 +98,8 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(requestsTo(simulator, "/relay/").empty());
 
-    // The account page is in front at start: the lookup button sits at
-    // (328, 36) 107 x 40 in the tab control, which is at (13, 44).
-    ASSERT_TRUE(clickAt(window->x + 13 + 328 + 53, window->y + 44 + 36 + 20));
+    // The account page is in front at start.
+    ASSERT_TRUE(clickMiddleOf(*window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
     const long long lookedUp = requestsTo(simulator, "/user/e2e.txt").back().ms;
     simulator.customerSays("e2e", "Hello");
@@ -121,14 +114,13 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     EXPECT_TRUE(waitFor([&] { return !requestsTo(simulator, translateHello).empty(); }, 10s))
         << "the customer message was not translated";
 
-    // A reply typed in the input box (chat page, (3, 519) 808 x 26) and
-    // sent with Enter. Keys go to whichever window has the focus when the
+    // A reply typed in the input box (chat page) and sent with Enter. Keys go to whichever window has the focus when the
     // server sees them, and the program takes the click only when its UI
     // thread is free (it may still be restoring the window after the
     // customer message): type once it has the focus, and press Enter once
     // the whole text reached the translator, i.e. every key was handled.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(clickAt(window->x + 13 + 3 + 400, window->y + 44 + 519 + 13));
+    ASSERT_TRUE(clickMiddleOf(*window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("ok thanks"));
@@ -225,10 +217,10 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
     const WindowGeometry& window = windows.front();
     std::this_thread::sleep_for(1s);
 
-    // The group sits at (8, 332) in the tab control, which is at (13, 44);
-    // its rows are 26 pixels apart from y 20: Google, DeepL, Baidu,
-    // LibreTranslate. Ticks at x 12, fields from x 184.
-    const auto group = [&](long x, long y) { return clickAt(window.x + 13 + 8 + x, window.y + 44 + 332 + y); };
+    // Inside the group its rows are 26 pixels apart from y 20: Google,
+    // DeepL, Baidu, LibreTranslate. Ticks at x 12, fields from x 184.
+    constexpr layout::Place kGroup = layout::placeInWindow("engineSettingsGroup");
+    const auto group = [&](long x, long y) { return clickAt(window.x + kGroup.x + x, window.y + kGroup.y + y); };
     const auto row = [](int i) { return 20 + 26 * i + 11; };
     const auto typeInto = [&](long x, long y, const std::string& text) {
         return group(x, y) && waitFor([&] { return focusedWindow() == window.id; }, 5s) && typeText(text);
@@ -260,11 +252,12 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
 
     // Look the account up, then type the reply on the chat page (its tab
     // at (38, 10) in the tab control) and send it with Enter.
-    ASSERT_TRUE(clickAt(window.x + 13 + 328 + 53, window.y + 44 + 36 + 20));
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
-    ASSERT_TRUE(clickAt(window.x + 13 + 38, window.y + 44 + 10));
+    constexpr layout::Place kTabs = layout::placeInWindow("tabs");
+    ASSERT_TRUE(clickAt(window.x + kTabs.x + 38, window.y + kTabs.y + 10));
     std::this_thread::sleep_for(500ms);
-    ASSERT_TRUE(clickAt(window.x + 13 + 3 + 400, window.y + 44 + 519 + 13));
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("谢谢"));

@@ -1,6 +1,6 @@
 #include "recorders.h"
 #include "relay/account_lookup.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
 

@@ -2,7 +2,7 @@
 #include "recorders.h"
 #include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>

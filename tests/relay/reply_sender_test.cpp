@@ -1,6 +1,6 @@
 #include "recorders.h"
 #include "relay/reply_sender.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 
 #include <gtest/gtest.h>
 

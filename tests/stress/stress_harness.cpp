@@ -1,5 +1,6 @@
 #include "stress_harness.h"
 
+#include "app/window/window_layout_table.h"
 #include "text/codepage.h"
 
 #include <csignal>
@@ -19,13 +20,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where the controls sit, relative to the window: the tab control is at
-// (13, 44) and places its children in its own coordinates.
-constexpr int kTabsX = 13;
-constexpr int kTabsY = 44;
-constexpr int kLookupX = kTabsX + 328 + 53, kLookupY = kTabsY + 36 + 20;
-constexpr int kInputX = kTabsX + 3 + 400, kInputY = kTabsY + 519 + 13;
-constexpr int kChatLogX = kTabsX + 6 + 250, kChatLogY = kTabsY + 23 + 240;
+// Where to click: the middle of a control, in window coordinates, from the
+// window's own table.
+constexpr layout::Place kLookup = layout::placeInWindow("lookupButton");
+constexpr layout::Place kInput = layout::placeInWindow("inputBox");
+constexpr layout::Place kChatLog = layout::placeInWindow("chatLogBox");
+static_assert(kLookup.width > 0 && kInput.width > 0 && kChatLog.width > 0);
+constexpr int middleX(layout::Place p)
+{
+    return p.x + p.width / 2;
+}
+constexpr int middleY(layout::Place p)
+{
+    return p.y + p.height / 2;
+}
 
 } // namespace
 
@@ -145,15 +153,7 @@ StressProgram::StressProgram()
         ADD_FAILURE() << "the simulator cannot listen";
     copyProgram(LIAISON_EXECUTABLE, m_dir.path(), LIAISON_ASSETS_DIR);
     m_executable = (fs::path(m_dir.path()) / fs::path(LIAISON_EXECUTABLE).filename()).string();
-    const std::string base = m_sim.baseUrl();
-    TempProgramDir::writeNative(m_dir.file("endpoints.ini"),
-        "profile_base_url=" + base
-            + "user/\n"
-              "translation_host=127.0.0.1:"
-            + std::to_string(m_sim.port())
-            + "\n"
-              "maker_page_url="
-            + base + "about\n");
+    TempProgramDir::writeNative(m_dir.file("endpoints.ini"), m_sim.endpointsIni());
     writeSettings(SendMode::Original);
 }
 
@@ -214,7 +214,7 @@ std::string StressProgram::readTodayLog() const
     // yet (slower under the sanitizers); a lookup is asked for again only
     // while none has reached the profile server.
     for (int attempt = 0; attempt < 3 && countOf(profile) == 0; ++attempt) {
-        if (!clickAt(m_windowX + kLookupX, m_windowY + kLookupY))
+        if (!clickAt(m_windowX + middleX(kLookup), m_windowY + middleY(kLookup)))
             return ::testing::AssertionFailure() << "xdotool failed";
         waitFor([&] { return countOf(profile) > 0; }, 4s);
     }
@@ -252,12 +252,12 @@ bool StressProgram::waitForFreshPoll(std::chrono::milliseconds limit)
 
 bool StressProgram::clickInput()
 {
-    return clickAt(m_windowX + kInputX, m_windowY + kInputY);
+    return clickAt(m_windowX + middleX(kInput), m_windowY + middleY(kInput));
 }
 
 bool StressProgram::moveToInput()
 {
-    return moveTo(m_windowX + kInputX, m_windowY + kInputY);
+    return moveTo(m_windowX + middleX(kInput), m_windowY + middleY(kInput));
 }
 
 bool StressProgram::typeIntoInput(const std::string& ascii, const std::string& wholeText)
@@ -284,7 +284,7 @@ bool StressProgram::pressEnterInInput()
 
 bool StressProgram::pressEscape()
 {
-    return moveTo(m_windowX + kChatLogX, m_windowY + kChatLogY) && pressKey("Escape");
+    return moveTo(m_windowX + middleX(kChatLog), m_windowY + middleY(kChatLog)) && pressKey("Escape");
 }
 
 bool StressProgram::windowVisible() const

@@ -1,5 +1,7 @@
 #include "support/desktop_driver.h"
 
+#include "app/window/window_layout_table.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -86,6 +88,12 @@ bool moveTo(long x, long y)
 bool clickAt(long x, long y)
 {
     return moveTo(x, y) && runCommand("xdotool click 1");
+}
+
+bool clickMiddleOf(const WindowGeometry& window, std::string_view role)
+{
+    const layout::Place place = layout::placeInWindow(role);
+    return place.width > 0 && clickAt(window.x + place.x + place.width / 2, window.y + place.y + place.height / 2);
 }
 
 bool typeText(const std::string& ascii)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace liaison::test {
@@ -34,6 +35,9 @@ long focusedWindow();
 
 bool moveTo(long x, long y);
 bool clickAt(long x, long y);
+// Clicks the middle of the program's control named `role` (its object
+// name), placed from the window's own table; false for an unknown role.
+bool clickMiddleOf(const WindowGeometry& window, std::string_view role);
 // Types the test's own ASCII text, 30 ms a key, into the focused window.
 bool typeText(const std::string& ascii);
 // Presses and releases a key by its X name ("Return", "Escape").

@@ -1,5 +1,6 @@
 #include "support/raw_http_server.h"
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -51,6 +52,23 @@ std::size_t contentLength(const std::string& head)
     if (at == std::string::npos)
         return 0;
     return static_cast<std::size_t>(std::strtoul(lower.c_str() + at + 17, nullptr, 10));
+}
+
+// Receives into `into` until `enough(into)`, the peer ends, or the server
+// is stopping; never blocks longer than one short poll between checks.
+template <typename Enough>
+void receiveUntil(int fd, std::string& into, const std::atomic<bool>& stopping, Enough enough)
+{
+    char buf[4096];
+    while (!stopping && !enough(into)) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kPollMs) <= 0)
+            continue;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        into.append(buf, static_cast<std::size_t>(n));
+    }
 }
 
 } // namespace
@@ -154,30 +172,13 @@ void RawHttpServer::acceptLoop()
 void RawHttpServer::serve(int fd)
 {
     std::string head;
-    char buf[4096];
-    while (!m_stopping && head.find("\r\n\r\n") == std::string::npos) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0)
-            continue;
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        head.append(buf, static_cast<std::size_t>(n));
-    }
+    receiveUntil(fd, head, m_stopping, [](const std::string& h) { return h.find("\r\n\r\n") != std::string::npos; });
     const std::size_t end = head.find("\r\n\r\n");
     if (end != std::string::npos) {
         std::string body = head.substr(end + 4);
         head.resize(end + 4);
         const std::size_t wanted = contentLength(head);
-        while (!m_stopping && body.size() < wanted) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, kPollMs) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            body.append(buf, static_cast<std::size_t>(n));
-        }
+        receiveUntil(fd, body, m_stopping, [wanted](const std::string& b) { return b.size() >= wanted; });
         Responder responder;
         {
             std::lock_guard lock(m_mutex);

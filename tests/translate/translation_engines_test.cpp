@@ -130,6 +130,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, EngineRequestTest,
             "百度"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The Baidu fake checks a sign with this same function, so the fake cannot
+// pin it: the service's documented example does.
 TEST(BaiduSignTest, MatchesTheDocumentedExampleAndSignsUtf8Unencoded)
 {
     EXPECT_EQ(baiduSign("2015063000000001", "apple", "1435660288", "12345678"), "f89f9594663708c1605f3d736d01d2d4");

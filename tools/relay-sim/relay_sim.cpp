@@ -226,6 +226,13 @@ std::string RelaySimulator::baseUrl() const
     return "http://127.0.0.1:" + std::to_string(m_impl->port) + "/";
 }
 
+std::string RelaySimulator::endpointsIni() const
+{
+    const std::string base = baseUrl();
+    return "profile_base_url=" + base + "user/\ntranslation_host=127.0.0.1:" + std::to_string(m_impl->port)
+        + "\nmaker_page_url=" + base + "about\n";
+}
+
 void RelaySimulator::setAnswer(const std::string& account, const std::string& page, const std::string& body)
 {
     m_impl->setAnswer(account, page, body);

@@ -78,6 +78,9 @@ public:
     int port() const;
     // "http://127.0.0.1:<port>/"
     std::string baseUrl() const;
+    // The endpoints.ini that points the program at this simulator: its
+    // account profiles, its translation fakes and its about page.
+    std::string endpointsIni() const;
 
     // The raw body a relay page ("api.asp" or "api2.asp") answers.
     void setAnswer(const std::string& account, const std::string& page, const std::string& body);

@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
@@ -23,7 +25,10 @@ using liaison::GbkText;
 using liaison::QtSoundPlayer;
 
 // A pulseaudio with one null sink on a private socket, started before the
-// first use of Qt's audio devices so that they find it.
+// first use of Qt's audio devices so that they find it. It gets no session
+// bus: with one (or with a display to start one on) it claims a well-known
+// name, and a second test program's server, started at the same time, finds
+// the name taken and exits.
 class SilentSoundServer {
 public:
     static SilentSoundServer& instance()
@@ -31,7 +36,19 @@ public:
         static SilentSoundServer server;
         return server;
     }
-    bool available() const { return m_available; }
+    bool available() const { return m_reason.isEmpty(); }
+    // Why there is no server, with what it said.
+    const QString& reason() const { return m_reason; }
+    // The sound streams playing into the server now, or -1 if it cannot say.
+    int playingStreams() const
+    {
+        QProcess pactl;
+        pactl.start(
+            QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")});
+        if (!pactl.waitForFinished(5000) || pactl.exitStatus() != QProcess::NormalExit || pactl.exitCode() != 0)
+            return -1;
+        return int(pactl.readAllStandardOutput().count('\n'));
+    }
 
     ~SilentSoundServer()
     {
@@ -42,14 +59,21 @@ public:
     }
 
 private:
-    SilentSoundServer()
+    SilentSoundServer() { m_reason = start(); }
+
+    QString start()
     {
         const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-        if (program.isEmpty() || !m_dir.isValid())
-            return;
+        if (program.isEmpty())
+            return QStringLiteral("pulseaudio is not installed");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary folder: ") + m_dir.errorString();
         const QString socket = m_dir.filePath(QStringLiteral("native"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("no-bus")));
+        env.remove(QStringLiteral("DISPLAY"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_process.start(program,
@@ -58,20 +82,26 @@ private:
                 QStringLiteral("module-null-sink sink_name=liaison_null"), QStringLiteral("-L"),
                 QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socket});
         if (!m_process.waitForStarted(3000))
-            return;
+            return QStringLiteral("pulseaudio did not start: ") + m_process.errorString();
+        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
+        // The socket appears before the server has finished starting (and
+        // stays when it gives up): ready means it answers.
         QElapsedTimer clock;
         clock.start();
-        while (!QFile::exists(socket) && clock.elapsed() < 5000 && m_process.state() == QProcess::Running)
-            QTest::qWait(20);
-        if (!QFile::exists(socket))
-            return;
-        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + socket).toLocal8Bit());
-        m_available = true;
+        while (clock.elapsed() < 5000 && m_process.state() == QProcess::Running) {
+            if (QFile::exists(socket) && playingStreams() >= 0)
+                return {};
+            QTest::qWait(50);
+        }
+        const QString said = QString::fromLocal8Bit(m_process.readAll()).trimmed();
+        return (m_process.state() == QProcess::Running ? QStringLiteral("pulseaudio did not answer within 5 s")
+                                                       : QStringLiteral("pulseaudio exited"))
+            + QStringLiteral(", saying:\n") + said;
     }
 
     QTemporaryDir m_dir;
     QProcess m_process;
-    bool m_available = false;
+    QString m_reason;
 };
 
 QString asset(const char* name)
@@ -106,6 +136,20 @@ protected:
     }
 
     static bool server() { return SilentSoundServer::instance().available(); }
+
+    // A test that plays into the server: without one it is skipped on a
+    // developer's machine, and fails in CI, where playing must be checked.
+    static bool serverOrSkip()
+    {
+        if (server())
+            return true;
+        const std::string reason = SilentSoundServer::instance().reason().toStdString();
+        if (qgetenv("CI") == "true")
+            ADD_FAILURE() << "no pulseaudio to play into: " << reason;
+        else
+            std::cerr << "no pulseaudio to play into: " << reason << '\n';
+        return false;
+    }
 
     QTemporaryDir m_dir;
     QString m_previous;
@@ -146,8 +190,8 @@ TEST_F(SoundPlayerTest, UnplayableFilesPlayNothing)
 
 TEST_F(SoundPlayerTest, PlaysARealFileFromAnotherThreadWithoutWaiting)
 {
-    if (!server())
-        GTEST_SKIP() << "no pulseaudio to play into";
+    if (!serverOrSkip())
+        GTEST_SKIP();
     QtSoundPlayer player;
     QSignalSpy started(&player, &QtSoundPlayer::started);
     // The poll worker calls play(); it must return before the UI thread has
@@ -167,8 +211,8 @@ TEST_F(SoundPlayerTest, PlaysARealFileFromAnotherThreadWithoutWaiting)
 
 TEST_F(SoundPlayerTest, ANewSoundCutsTheOldOne)
 {
-    if (!server())
-        GTEST_SKIP() << "no pulseaudio to play into";
+    if (!serverOrSkip())
+        GTEST_SKIP();
     QtSoundPlayer player;
     QSignalSpy started(&player, &QtSoundPlayer::started);
     player.play(GbkText("chat2.mp3"));
@@ -185,8 +229,8 @@ TEST_F(SoundPlayerTest, ANewSoundCutsTheOldOne)
 
 TEST_F(SoundPlayerTest, FindsRelativeNamesInItsSoundFolder)
 {
-    if (!server())
-        GTEST_SKIP() << "no pulseaudio to play into";
+    if (!serverOrSkip())
+        GTEST_SKIP();
     // An installed copy: the sounds sit in the program's folder, not in the
     // working folder (the current directory) that has none.
     QTemporaryDir working;
@@ -201,14 +245,26 @@ TEST_F(SoundPlayerTest, FindsRelativeNamesInItsSoundFolder)
     EXPECT_FALSE(player.isPlaying());
 }
 
-TEST_F(SoundPlayerTest, DestroyedWhilePlaying)
+TEST_F(SoundPlayerTest, DestroyedWhilePlayingGivesTheDeviceBack)
 {
+    if (!serverOrSkip())
+        GTEST_SKIP();
+    const SilentSoundServer& sound = SilentSoundServer::instance();
+    ASSERT_EQ(sound.playingStreams(), 0);
     auto player = std::make_unique<QtSoundPlayer>();
+    QSignalSpy started(player.get(), &QtSoundPlayer::started);
     player->play(GbkText("chat.mp3"));
-    QTest::qWait(server() ? 200 : 50);
+    ASSERT_TRUE(started.wait(5000));
+    EXPECT_EQ(sound.playingStreams(), 1);
+
     player.reset();
-    QTest::qWait(50);
-    SUCCEED();
+    // A sink left behind would hold its stream open even after the sound
+    // played out, so waiting past the sound's end does not hide one.
+    QElapsedTimer clock;
+    clock.start();
+    while (sound.playingStreams() != 0 && clock.elapsed() < 2000)
+        QTest::qWait(20);
+    EXPECT_EQ(sound.playingStreams(), 0);
 }
 
 } // namespace

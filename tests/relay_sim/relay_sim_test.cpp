@@ -4,7 +4,7 @@
 #include "net/http_get.h"
 #include "phrasebook.h"
 #include "relay/account_lookup.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

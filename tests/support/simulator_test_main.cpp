@@ -1,5 +1,8 @@
+// The main() of the programs whose tests share one relay simulator: it is
+// started once before the first test and reset by each fixture.
+
 #include "net/http_get.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 
 int main(int argc, char** argv)
 {

@@ -4,7 +4,7 @@
 // so that a fake and its engine cannot drift apart unnoticed.
 
 #include "engine_fakes.h"
-#include "relay_test_fixture.h"
+#include "support/simulator_fixture.h"
 #include "text/codepage.h"
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
@@ -95,15 +95,6 @@ bool containsJson(const json& actual, const json& expected)
         return true;
     }
     return actual == expected;
-}
-
-// The Baidu fake checks a sign with the program's own baiduSign; that sign
-// is pinned here to the service's documented example and to raw UTF-8.
-TEST(BaiduSignatureTest, MatchesTheDocumentedExampleOverRawUtf8)
-{
-    EXPECT_EQ(baiduSign("2015063000000001", "apple", "1435660288", "12345678"), "f89f9594663708c1605f3d736d01d2d4");
-    // md5 of the bytes of "a苹果 x1k", as md5sum gives it: nothing encoded.
-    EXPECT_EQ(baiduSign("a", "苹果 x", "1", "k"), "4d919dea9f5c2371770302c854bf23c8");
 }
 
 // --- Each fake over plain HTTP ---
