@@ -82,10 +82,15 @@ void TranslationPanes::sourceChanged(Pane source)
     const bool ours = m_writing;
     if (source == Pane::Input) {
         m_englishByHand = false;
+        m_englishLocal = false;
+        m_englishWritten = GbkText();
+        if (answerLocally())
+            return;
     } else if (source == Pane::MyTranslation && !ours) {
         // A hand edit of the English is what gets sent: it settles the input
         // chain, and an answer still on its way must not overwrite it.
         m_englishByHand = true;
+        m_englishLocal = false;
         Chain& input = m_chains[kInput];
         const bool wasWaiting = input.state != State::Ready;
         input.state = State::Ready;
@@ -119,7 +124,7 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
     // for the newer text is already on its way.
     if (m_panes.paneText(chain.source) != text)
         return;
-    if (&chain == &m_chains[kInput] && m_englishByHand)
+    if (&chain == &m_chains[kInput] && (m_englishByHand || m_englishLocal))
         return;
     if (result.ok()) {
         chain.state = State::Ready;
@@ -134,8 +139,29 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
         m_onEnglishSettled();
 }
 
+bool TranslationPanes::answerLocally()
+{
+    const GbkText input = m_panes.paneText(Pane::Input);
+    if (input.empty() || !m_localLookup)
+        return false;
+    const std::optional<LocalAnswer> answer = m_localLookup(input);
+    if (!answer || answer->english.empty())
+        return false;
+    Chain& chain = m_chains[kInput];
+    chain.worker->request(GbkText()); // what waited for the engines is not needed
+    chain.state = State::Ready;
+    chain.failure = GbkText();
+    m_englishLocal = true;
+    writeTarget(chain, answer->english, GbkText(), answer->source);
+    if (m_onEnglishSettled)
+        m_onEnglishSettled();
+    return true;
+}
+
 void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine)
 {
+    if (&chain == &m_chains[kInput])
+        m_englishWritten = text;
     m_panes.setPaneNotice(chain.target, notice);
     m_panes.setPaneEngine(chain.target, text.empty() ? GbkText() : engine);
     // Only a change is written: writing the English pane starts the
@@ -175,6 +201,11 @@ void TranslationPanes::hurryEnglish()
 void TranslationPanes::setEnglishSettledHandler(std::function<void()> handler)
 {
     m_onEnglishSettled = std::move(handler);
+}
+
+void TranslationPanes::setLocalLookup(LocalLookup lookup)
+{
+    m_localLookup = std::move(lookup);
 }
 
 } // namespace liaison

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace liaison {
 
@@ -58,6 +59,22 @@ public:
     // (applied or failed).
     void setEnglishSettledHandler(std::function<void()> handler);
 
+    // An English the program has at hand for an input, and the word shown
+    // beside the pane for where it came from.
+    struct LocalAnswer {
+        GbkText english;
+        GbkText source;
+    };
+    // Asked (UI thread) at every change of the input before any engine:
+    // an answer fills the English pane at once and no engine is asked.
+    using LocalLookup = std::function<std::optional<LocalAnswer>(const GbkText& input)>;
+    void setLocalLookup(LocalLookup lookup);
+    // The English pane holds an answer of the local lookup, untouched.
+    bool englishIsLocal() const { return m_englishLocal; }
+    // The English the program itself last wrote for the input as it stands
+    // (an engine's or the local one); empty when none was written.
+    GbkText englishAsWritten() const { return m_englishWritten; }
+
 private:
     enum class State { Ready, Waiting, Failed };
     struct Chain {
@@ -72,6 +89,8 @@ private:
 
     Chain& chainOf(Pane source);
     void deliver(Chain& chain, const GbkText& text, const TranslationResult& result);
+    // The input's English from the local lookup; false when it has none.
+    bool answerLocally();
     void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine);
 
     PaneAccess& m_panes;
@@ -80,7 +99,10 @@ private:
     std::array<Chain, 3> m_chains;
     bool m_writing = false;       // one of our own pane writes is under way
     bool m_englishByHand = false; // the English pane was edited after the last input change
+    bool m_englishLocal = false;  // the English pane holds the local lookup's answer
+    GbkText m_englishWritten;
     std::function<void()> m_onEnglishSettled;
+    LocalLookup m_localLookup;
 };
 
 } // namespace liaison
