@@ -15,6 +15,7 @@
 #include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
 #include "app/media/sound_player_qt.h"
+#include "app/memory_flow.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
 #include "app/send_flow.h"
@@ -27,6 +28,7 @@
 #include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
 #include "storage/chat_log.h"
+#include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
@@ -93,6 +95,8 @@ Program::Program(ProgramHooks hooks)
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
+    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, *m_jobs, m_window->controls().memoryList);
+    m_panes->setLocalLookup([this](const GbkText& input) { return m_memory->lookup(input); });
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -104,6 +108,9 @@ Program::Program(ProgramHooks hooks)
     m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, m_pollWorld->relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
+    m_send->setTranslationSentHandler([this](const GbkText& input, const GbkText& english, const GbkText& written) {
+        m_memory->onTranslationSent(input, english, written);
+    });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
         PollContext context{world->relay, world->channels, world->view, world->sounds, world->clock};
         context.cancel = cancel;
@@ -148,6 +155,8 @@ bool Program::start()
         if (m_hotKeyId == 0)
             diag::warning("app", "F2 could not be taken as a global hot key");
     }
+    // The translation memory comes in on a job; the window does not wait.
+    m_memory->startLoading();
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.
@@ -188,6 +197,7 @@ void Program::windowWillBeDestroyed()
         return;
     m_shutDown = true;
     stopWorkers();
+    m_memory->flush();
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
     saveSettings(*m_ports);
     m_window->hide();
@@ -222,6 +232,7 @@ void Program::onInputChanged()
 {
     if (m_panes)
         m_panes->sourceChanged(Pane::Input);
+    showForgetButton();
 }
 
 void Program::onCustomerOriginalChanged()
@@ -234,6 +245,22 @@ void Program::onMyTranslationChanged()
 {
     if (m_panes)
         m_panes->sourceChanged(Pane::MyTranslation);
+    showForgetButton();
+}
+
+void Program::forgetShownMemory()
+{
+    if (!m_panes || !m_panes->englishIsLocal())
+        return;
+    m_memory->forget(m_ports->inputText());
+    // The engines take over the input as it stands.
+    m_panes->sourceChanged(Pane::Input);
+    showForgetButton();
+}
+
+void Program::showForgetButton()
+{
+    m_window->controls().forgetMemoryButton->setVisible(m_panes && m_panes->englishIsLocal());
 }
 
 void Program::onPollTick()

@@ -23,6 +23,7 @@ namespace liaison {
 class EngineSettingsFlow;
 class GlobalHotKey;
 class MainWindow;
+class MemoryFlow;
 class PollScheduler;
 class SendFlow;
 class UiBridge;
@@ -69,6 +70,7 @@ public:
     void onInputChanged();
     void onCustomerOriginalChanged();
     void onMyTranslationChanged();
+    void forgetShownMemory();
     void onPollTick();
     void onEnableTick();
     void lookUpAccount();
@@ -87,6 +89,7 @@ signals:
 private:
     void stopWorkers();
     void onLookupFinished(const LookupOutcome& outcome);
+    void showForgetButton();
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -107,6 +110,8 @@ private:
     QString m_lookupCaption;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
+    // The operator's corrected translations; read and written on m_jobs.
+    std::unique_ptr<MemoryFlow> m_memory;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
     std::unique_ptr<GlobalHotKey> m_hotKey;

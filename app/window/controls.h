@@ -11,6 +11,7 @@ class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
 class Label;
+class MemoryList;
 class PeriodTimer;
 class RadioButton;
 class TabControl;
@@ -36,6 +37,7 @@ struct Controls {
     Label* myTranslationLabel = nullptr;
     EditBox* myTranslationBox = nullptr;
     Label* myTranslationEngineLabel = nullptr;
+    QPushButton* forgetMemoryButton = nullptr; // beside the "· 记忆" tag
     Label* backTranslationLabel = nullptr;
     EditBox* backTranslationBox = nullptr;
     Label* backTranslationEngineLabel = nullptr;
@@ -62,6 +64,9 @@ struct Controls {
     EditBox* lineStatusBox = nullptr;
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
     Label* supportLink = nullptr;
+
+    // Page 3 "翻译记忆"
+    MemoryList* memoryList = nullptr;
 };
 
 } // namespace liaison

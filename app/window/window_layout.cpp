@@ -2,12 +2,14 @@
 
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
+#include "app/controls/focus_pair.h"
 #include "app/controls/label.h"
 #include "app/controls/period_timer.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
 #include "app/window/engine_settings_group.h"
+#include "app/window/memory_list.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -18,7 +20,7 @@ namespace liaison {
 
 namespace {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, MemoryList };
 
 enum Look : unsigned {
     Plain = 0,
@@ -30,10 +32,14 @@ enum Look : unsigned {
     RedNotice = 1u << 5, // red, 12 pixels high, underlined
     HandCursor = 1u << 6,
     EngineTag = 1u << 7, // grey, 11 pixels high, right-aligned
+    EnterKey = 1u << 8,  // Enter is a command, never a line break
+    Small = 1u << 9,     // 11 pixels high
 };
 
 constexpr unsigned kLogBox = MultiLine | VerticalScroll | ThinBorder | LogText;
 constexpr unsigned kPane = MultiLine | ThinBorder | ReadOnly;
+// The English pane takes corrections; Enter there sends, as in the input.
+constexpr unsigned kEditablePane = MultiLine | ThinBorder | EnterKey;
 
 struct ControlRow {
     const char* role;
@@ -63,7 +69,8 @@ constexpr ControlRow kControls[] = {
     {"customerTranslationBox", Kind::Edit, "translationPanel", 0, 5, 159, 381, 96, "", kPane},
     {"myTranslationLabel", Kind::Label, "translationPanel", 0, 8, 258, 180, 24, "我的译文（同步输入框）", Plain},
     {"myTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 260, 152, 20, "", EngineTag},
-    {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kPane},
+    {"forgetMemoryButton", Kind::Button, "translationPanel", 0, 190, 260, 40, 20, "忘记", Small},
+    {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kEditablePane},
     {"backTranslationLabel", Kind::Label, "translationPanel", 0, 8, 356, 204, 24, "反翻译验算我的译文（同步输入框）",
         Plain},
     {"backTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 358, 152, 20, "", EngineTag},
@@ -89,6 +96,8 @@ constexpr ControlRow kControls[] = {
     {"lineStatusBox", Kind::Edit, "tabs", 2, 83, 280, 808, 40, "", Plain},
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
+
+    {"memoryList", Kind::MemoryList, "tabs", 3, 8, 30, 913, 515, "", Plain},
 };
 
 QString fromUtf8(const char* text)
@@ -115,13 +124,16 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         label->setText(caption);
         return label;
     }
-    case Kind::Tabs: return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
+    case Kind::Tabs:
+        return new TabControl(
+            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("翻译记忆")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
         style.verticalScrollBar = row.look & VerticalScroll;
         style.readOnly = row.look & ReadOnly;
         style.thinBorder = row.look & ThinBorder;
+        style.enterIsCommand = row.look & EnterKey;
         return new EditBox(style, parent);
     }
     case Kind::Frame: {
@@ -138,6 +150,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
+    case Kind::MemoryList: return new MemoryList(parent);
     }
     return nullptr;
 }
@@ -169,6 +182,8 @@ void applyLook(QWidget* control, unsigned look)
     }
     if (look & HandCursor)
         control->setCursor(Qt::PointingHandCursor);
+    if (look & Small)
+        control->setFont(pixelFont(11));
 }
 
 template <typename T> T* find(QWidget* window, const char* role)
@@ -210,6 +225,7 @@ Controls buildWindowControls(QWidget* window)
     c.myTranslationLabel = find<Label>(window, "myTranslationLabel");
     c.myTranslationBox = find<EditBox>(window, "myTranslationBox");
     c.myTranslationEngineLabel = find<Label>(window, "myTranslationEngineLabel");
+    c.forgetMemoryButton = find<QPushButton>(window, "forgetMemoryButton");
     c.backTranslationLabel = find<Label>(window, "backTranslationLabel");
     c.backTranslationBox = find<EditBox>(window, "backTranslationBox");
     c.backTranslationEngineLabel = find<Label>(window, "backTranslationEngineLabel");
@@ -232,6 +248,7 @@ Controls buildWindowControls(QWidget* window)
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
+    c.memoryList = find<MemoryList>(window, "memoryList");
 
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);
@@ -243,6 +260,12 @@ Controls buildWindowControls(QWidget* window)
     c.sendTranslationRadio->setPartner(c.sendOriginalRadio);
     c.sendTranslationRadio->setSelected(true);
     c.accountBox->setText(gbk("test"));
+    // Shown only while the English pane holds a remembered translation.
+    c.forgetMemoryButton->hide();
+    c.forgetMemoryButton->setToolTip(fromUtf8("忘记这条翻译记忆，改用翻译服务"));
+    // A reply is written in the input and corrected in the English pane:
+    // Tab goes between the two.
+    pairFocus(c.inputBox->editor(), c.myTranslationBox->editor());
 
     c.backgroundPicture->setPixmap(loadPicture(Picture::Background));
     c.backgroundPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
