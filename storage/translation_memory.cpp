@@ -18,15 +18,20 @@ void TranslationMemory::load(std::vector<MemoryPair> pairs)
     m_index.clear();
     std::stable_sort(
         pairs.begin(), pairs.end(), [](const MemoryPair& a, const MemoryPair& b) { return a.lastUsed > b.lastUsed; });
+    const std::size_t expected = std::min(pairs.size(), m_capacity);
+    m_entries.reserve(expected);
+    m_index.reserve(expected);
+    m_useCount = pairs.size();
+    std::uint64_t order = pairs.size();
     for (MemoryPair& pair : pairs) {
-        if (m_index.size() >= m_capacity)
+        --order; // the file's most recent pair is the last to go
+        if (m_entries.size() >= m_capacity)
             break;
-        std::string key = foldForMatch(std::string_view(pair.chinese));
+        std::string key = foldForMatch(utf8ToGbk(pair.chinese));
         if (key.empty() || pair.english.empty() || m_index.count(key))
             continue;
         GbkText english = utf8ToGbk(pair.english);
-        m_entries.push_back(Entry{key, std::move(pair), std::move(english)});
-        m_index.emplace(std::move(key), std::prev(m_entries.end()));
+        add(std::move(key), std::move(pair), std::move(english), order);
     }
     ++m_revision;
 }
@@ -35,16 +40,19 @@ std::optional<GbkText> TranslationMemory::lookup(const GbkText& chinese, std::in
 {
     if (m_index.empty())
         return std::nullopt;
-    const auto found = m_index.find(foldForMatch(chinese));
+    foldForMatch(chinese, m_probe);
+    const auto found = m_index.find(m_probe);
     if (found == m_index.end())
         return std::nullopt;
-    touch(found->second, now);
-    return found->second->english;
+    Entry& entry = m_entries[found->second];
+    touch(entry, now);
+    return entry.english;
 }
 
 bool TranslationMemory::contains(const GbkText& chinese) const
 {
-    return m_index.count(foldForMatch(chinese)) != 0;
+    foldForMatch(chinese, m_probe);
+    return m_index.count(m_probe) != 0;
 }
 
 void TranslationMemory::remember(const GbkText& chinese, const GbkText& english, std::int64_t now)
@@ -54,16 +62,15 @@ void TranslationMemory::remember(const GbkText& chinese, const GbkText& english,
         return;
     MemoryPair pair{gbkToUtf8(chinese), gbkToUtf8(english), now};
     if (const auto found = m_index.find(key); found != m_index.end()) {
-        Entry& entry = *found->second;
+        Entry& entry = m_entries[found->second];
         entry.pair = std::move(pair);
         entry.english = english;
-        touch(found->second, now);
+        touch(entry, now);
         return;
     }
-    m_entries.push_front(Entry{key, std::move(pair), english});
-    m_index.emplace(std::move(key), m_entries.begin());
-    dropOverCapacity();
+    add(std::move(key), std::move(pair), english, ++m_useCount);
     ++m_revision;
+    dropOverCapacity();
 }
 
 bool TranslationMemory::forget(const GbkText& chinese)
@@ -76,8 +83,7 @@ bool TranslationMemory::forgetKey(const std::string& key)
     const auto found = m_index.find(key);
     if (found == m_index.end())
         return false;
-    m_entries.erase(found->second);
-    m_index.erase(found);
+    erase(found->second);
     ++m_revision;
     return true;
 }
@@ -87,19 +93,29 @@ bool TranslationMemory::setEnglish(const std::string& key, const std::string& en
     const auto found = m_index.find(key);
     if (found == m_index.end() || englishUtf8.empty())
         return false;
-    Entry& entry = *found->second;
+    Entry& entry = m_entries[found->second];
     entry.pair.english = englishUtf8;
     entry.english = utf8ToGbk(englishUtf8);
     ++m_revision;
     return true;
 }
 
+std::vector<const TranslationMemory::Entry*> TranslationMemory::byRecentUse() const
+{
+    std::vector<const Entry*> order;
+    order.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        order.push_back(&entry);
+    std::sort(order.begin(), order.end(), [](const Entry* a, const Entry* b) { return a->order > b->order; });
+    return order;
+}
+
 std::vector<TranslationMemory::Row> TranslationMemory::rows() const
 {
     std::vector<Row> out;
     out.reserve(m_entries.size());
-    for (const Entry& entry : m_entries)
-        out.push_back(Row{entry.key, entry.pair});
+    for (const Entry* entry : byRecentUse())
+        out.push_back(Row{entry->key, entry->pair});
     return out;
 }
 
@@ -107,23 +123,40 @@ std::vector<MemoryPair> TranslationMemory::pairs() const
 {
     std::vector<MemoryPair> out;
     out.reserve(m_entries.size());
-    for (const Entry& entry : m_entries)
-        out.push_back(entry.pair);
+    for (const Entry* entry : byRecentUse())
+        out.push_back(entry->pair);
     return out;
 }
 
-void TranslationMemory::touch(std::list<Entry>::iterator entry, std::int64_t now)
+void TranslationMemory::add(std::string key, MemoryPair pair, GbkText english, std::uint64_t order)
 {
-    entry->pair.lastUsed = now;
-    m_entries.splice(m_entries.begin(), m_entries, entry);
+    m_index.emplace(key, static_cast<std::uint32_t>(m_entries.size()));
+    m_entries.push_back(Entry{std::move(key), std::move(pair), std::move(english), order});
+}
+
+void TranslationMemory::erase(std::size_t position)
+{
+    m_index.erase(m_entries[position].key);
+    if (position + 1 != m_entries.size()) {
+        m_entries[position] = std::move(m_entries.back());
+        m_index[m_entries[position].key] = static_cast<std::uint32_t>(position);
+    }
+    m_entries.pop_back();
+}
+
+void TranslationMemory::touch(Entry& entry, std::int64_t now)
+{
+    entry.pair.lastUsed = now;
+    entry.order = ++m_useCount;
     ++m_revision;
 }
 
 void TranslationMemory::dropOverCapacity()
 {
-    while (m_index.size() > m_capacity) {
-        m_index.erase(m_entries.back().key);
-        m_entries.pop_back();
+    while (m_entries.size() > m_capacity) {
+        const auto oldest = std::min_element(
+            m_entries.begin(), m_entries.end(), [](const Entry& a, const Entry& b) { return a.order < b.order; });
+        erase(static_cast<std::size_t>(oldest - m_entries.begin()));
     }
 }
 

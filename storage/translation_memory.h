@@ -1,6 +1,7 @@
 #pragma once
-// The operator's own translations: a Chinese input, folded for matching,
-// to the English the operator sent for it instead of the machine's. Holds
+// The operator's own translations: a Chinese input, folded for matching
+// (text/text_fold.h), to the English the operator sent for it instead of
+// the machine's. Holds
 // at most `capacity` pairs; past that the least recently used go. Texts
 // are kept as UTF-8, the form of the file. One thread at a time (the UI
 // thread in the program).
@@ -8,7 +9,6 @@
 #include "text/gbk_text.h"
 
 #include <cstdint>
-#include <list>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -43,7 +43,7 @@ public:
     void remember(const GbkText& chinese, const GbkText& english, std::int64_t now);
     // False when nothing was remembered for it.
     bool forget(const GbkText& chinese);
-    // By the folded key that pairs() gives, for the list of pairs.
+    // By the folded key that rows() gives, for the list of pairs.
     bool forgetKey(const std::string& key);
     bool setEnglish(const std::string& key, const std::string& englishUtf8);
 
@@ -62,15 +62,25 @@ private:
     struct Entry {
         std::string key;
         MemoryPair pair;
-        GbkText english; // what a lookup gives, converted once
+        GbkText english;         // what a lookup gives, converted once
+        std::uint64_t order = 0; // of use: the smallest goes first at the cap
     };
-    void touch(std::list<Entry>::iterator entry, std::int64_t now);
+    void touch(Entry& entry, std::int64_t now);
+    void add(std::string key, MemoryPair pair, GbkText english, std::uint64_t order);
+    void erase(std::size_t position);
+    std::vector<const Entry*> byRecentUse() const;
     void dropOverCapacity();
 
     std::size_t m_capacity;
-    std::list<Entry> m_entries; // most recently used first
-    std::unordered_map<std::string, std::list<Entry>::iterator> m_index;
+    // The pairs lie side by side and the hash index holds only positions,
+    // so a key typed costs one small node to reach. The order of use is a
+    // counter, so a hit moves nothing. Dropping at the cap scans, but only a
+    // send past the cap adds a pair.
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::uint32_t> m_index;
+    std::uint64_t m_useCount = 0;
     std::uint64_t m_revision = 0;
+    mutable std::string m_probe; // the folded input of a lookup, kept to spare an allocation a key
 };
 
 } // namespace liaison

@@ -2,68 +2,98 @@
 
 #include "text/codepage.h"
 
-#include <unicode/utf8.h>
+#include <array>
+#include <memory>
 
 namespace liaison {
 
 namespace {
 
-bool isSpace(UChar32 c)
+// For each two-byte GBK code, the ASCII character it folds to; 0 for none.
+// The lead bytes that have any are marked, so the common characters never
+// touch the large table.
+struct WideForms {
+    std::array<bool, 0x100> lead{};
+    std::array<char, 0x10000> narrow{};
+};
+
+std::unique_ptr<WideForms> makeWideForms()
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0x3000;
+    auto forms = std::make_unique<WideForms>();
+    const auto add = [&](char16_t wide, char narrow) {
+        const GbkText code = utf16ToGbk(std::u16string_view(&wide, 1));
+        if (code.size() == 2) {
+            const auto lead = static_cast<unsigned char>(code.bytes()[0]);
+            const auto trail = static_cast<unsigned char>(code.bytes()[1]);
+            forms->lead[lead] = true;
+            forms->narrow[(lead << 8) | trail] = narrow;
+        }
+    };
+    for (char16_t c = 0xFF01; c <= 0xFF5E; ++c)
+        add(c, static_cast<char>(c - 0xFEE0));
+    add(u'\u3000', ' ');
+    return forms;
 }
 
-UChar32 foldChar(UChar32 c)
+const WideForms& wideForms()
 {
-    if (c >= 0xFF01 && c <= 0xFF5E)
-        c -= 0xFEE0; // the full-width block mirrors ASCII 0x21-0x7E
-    if (c >= 'A' && c <= 'Z')
-        c += 'a' - 'A';
-    return c;
+    static const std::unique_ptr<WideForms> forms = makeWideForms();
+    return *forms;
 }
 
 } // namespace
 
-std::string foldForMatch(std::string_view utf8)
+std::string foldForMatch(const GbkText& text)
 {
     std::string out;
-    out.reserve(utf8.size());
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    const auto length = static_cast<int32_t>(utf8.size());
-    bool pendingSpace = false;
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        if (s[i] < 0x80) {
-            c = s[i++]; // most of an English pane and every key of ASCII input
-        } else {
-            U8_NEXT(s, i, length, c);
-            if (c < 0)
-                c = 0xFFFD;
-        }
-        if (isSpace(c)) {
-            pendingSpace = !out.empty();
-            continue;
-        }
-        if (pendingSpace) {
-            out.push_back(' ');
-            pendingSpace = false;
-        }
-        c = foldChar(c);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else {
-            char buffer[U8_MAX_LENGTH];
-            int32_t n = 0;
-            U8_APPEND_UNSAFE(reinterpret_cast<uint8_t*>(buffer), n, c); // the buffer holds any character
-            out.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
+    foldForMatch(text, out);
     return out;
 }
 
-std::string foldForMatch(const GbkText& text)
+void foldForMatch(const GbkText& text, std::string& out)
 {
-    return foldForMatch(std::string_view(gbkToUtf8(text)));
+    const WideForms& forms = wideForms();
+    const auto* s = reinterpret_cast<const unsigned char*>(text.bytes().data());
+    const std::size_t n = text.size();
+    // Folding never lengthens a text: write in place, cut at the end.
+    out.resize(n);
+    char* const begin = out.data();
+    char* o = begin;
+    bool pendingSpace = false;
+    const auto put = [&](unsigned char c) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            pendingSpace = o != begin;
+            return;
+        }
+        if (pendingSpace) {
+            *o++ = ' ';
+            pendingSpace = false;
+        }
+        *o++ = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    };
+    for (std::size_t i = 0; i < n;) {
+        const unsigned char lead = s[i];
+        if (lead < 0x81 || lead == 0xFF || i + 1 == n) {
+            put(lead);
+            ++i;
+            continue;
+        }
+        const unsigned char trail = s[i + 1];
+        const char narrow = forms.lead[lead] ? forms.narrow[(lead << 8) | trail] : 0;
+        i += 2;
+        if (narrow) {
+            put(static_cast<unsigned char>(narrow));
+            continue;
+        }
+        if (pendingSpace) {
+            *o++ = ' ';
+            pendingSpace = false;
+        }
+        o[0] = static_cast<char>(lead);
+        o[1] = static_cast<char>(trail);
+        o += 2;
+    }
+    out.resize(static_cast<std::size_t>(o - begin));
 }
 
 } // namespace liaison
