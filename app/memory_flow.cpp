@@ -26,6 +26,16 @@ struct MemoryFlow::LoadSlot {
     std::mutex mutex;
     std::optional<TranslationMemory> memory;
     MemoryFileLoad file;
+
+    void read(const std::string& path, std::int64_t now)
+    {
+        MemoryFileLoad read = loadMemoryFile(path, now);
+        TranslationMemory loaded;
+        loaded.load(std::move(read.pairs));
+        std::lock_guard lock(mutex);
+        memory.emplace(std::move(loaded));
+        file = std::move(read);
+    }
 };
 
 MemoryFlow::MemoryFlow(std::string path, QThreadPool& jobs, MemoryList* list, Now now)
@@ -49,18 +59,19 @@ MemoryFlow::~MemoryFlow()
         m_list->setMemory(nullptr);
 }
 
-void MemoryFlow::startLoading()
+void MemoryFlow::startLoading(int delayMs)
+{
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    connect(m_loadTimer, &QTimer::timeout, this, &MemoryFlow::loadOnJob);
+    m_loadTimer->start(delayMs);
+}
+
+void MemoryFlow::loadOnJob()
 {
     m_load = std::make_shared<LoadSlot>();
     m_jobs.start([this, slot = m_load, path = m_path, now = m_now()] {
-        MemoryFileLoad file = loadMemoryFile(path, now);
-        TranslationMemory memory;
-        memory.load(std::move(file.pairs));
-        {
-            std::lock_guard lock(slot->mutex);
-            slot->memory.emplace(std::move(memory));
-            slot->file = std::move(file);
-        }
+        slot->read(path, now);
         QMetaObject::invokeMethod(
             this, [this] { adoptLoad(); }, Qt::QueuedConnection);
     });
@@ -82,14 +93,14 @@ void MemoryFlow::adoptLoad()
     m_loaded = true;
     if (m_memory.size() == 0) {
         m_memory = std::move(*loaded);
+        m_savedRevision = m_memory.revision(); // as on disk
     } else {
         // Pairs taught before the file was in are the newer ones.
         std::vector<MemoryPair> pairs = loaded->pairs();
         for (MemoryPair& pair : m_memory.pairs())
             pairs.push_back(std::move(pair));
-        m_memory.load(std::move(pairs));
+        m_memory.load(std::move(pairs)); // not on disk yet
     }
-    m_savedRevision = m_memory.revision();
     if (!file.setAsideAs.empty()) {
         diag::warning("memory", "the translation memory file could not be read; set aside, starting empty");
         say(QStringLiteral("翻译记忆文件无法读取，已改名保存为 %1，翻译记忆从空白开始。")
@@ -187,6 +198,13 @@ void MemoryFlow::saveNow()
 void MemoryFlow::flush()
 {
     m_saveTimer->stop();
+    if (m_loadTimer && m_loadTimer->isActive()) {
+        // Closed before the file was read: read it now, so what was taught
+        // meanwhile joins it instead of replacing it.
+        m_loadTimer->stop();
+        m_load = std::make_shared<LoadSlot>();
+        m_load->read(m_path, m_now());
+    }
     adoptLoad();
     if (!m_loaded || !m_writable || m_memory.revision() == m_savedRevision)
         return;

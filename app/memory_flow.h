@@ -34,9 +34,10 @@ public:
     MemoryFlow(std::string path, QThreadPool& jobs, MemoryList* list, Now now = {});
     ~MemoryFlow() override;
 
-    // Reads the file on a job; until it is in, lookups find nothing and
-    // nothing is written.
-    void startLoading();
+    // Reads the file on a job once `delay` has passed (the window comes
+    // first); until it is in, lookups find only what was taught meanwhile
+    // and nothing is written.
+    void startLoading(int delayMs);
     // For the panes: the remembered English of the input, tagged "记忆".
     std::optional<TranslationPanes::LocalAnswer> lookup(const GbkText& input);
     // A reply went out as `english`; `written` is what the program had put
@@ -55,6 +56,7 @@ public:
 
 private:
     struct LoadSlot;
+    void loadOnJob();
     void adoptLoad();
     void changed();
     void saveSoon();
@@ -68,6 +70,7 @@ private:
     TranslationMemory m_memory;
     std::shared_ptr<LoadSlot> m_load;
     QTimer* m_saveTimer = nullptr;
+    QTimer* m_loadTimer = nullptr;
     bool m_loaded = false;
     bool m_writable = true; // false: an unreadable file could not be set aside
     bool m_saving = false;

@@ -43,6 +43,12 @@
 
 namespace liaison {
 
+namespace {
+
+constexpr int kMemoryLoadDelayMs = 1000;
+
+} // namespace
+
 // Everything a poll worker touches. Shared with the worker, so a poll
 // that is still running when the window goes away finds it intact; its
 // way into the window is the bridge, which is closed by then.
@@ -155,8 +161,9 @@ bool Program::start()
         if (m_hotKeyId == 0)
             diag::warning("app", "F2 could not be taken as a global hot key");
     }
-    // The translation memory comes in on a job; the window does not wait.
-    m_memory->startLoading();
+    // The translation memory comes in on a job a moment after the window
+    // is up: reading 20,000 pairs would otherwise take CPU from the start.
+    m_memory->startLoading(kMemoryLoadDelayMs);
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.

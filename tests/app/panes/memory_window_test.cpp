@@ -67,17 +67,15 @@ protected:
         c.lookupButton->click();
         EXPECT_TRUE(waitUntil([&] { return c.tabs->currentIndex() == 0; }));
         (translation ? c.sendTranslationRadio : c.sendOriginalRadio)->click();
-        showPairs(); // the file is in once the list shows what it held
-        c.tabs->setCurrentIndex(0);
         return c;
     }
 
     QTableView* table() { return window().findChild<QTableView*>(QStringLiteral("memoryTable")); }
-    int showPairs()
+    // The list of pairs, once the file (read a moment after start) is in.
+    bool showsPairs(int count)
     {
         controls().tabs->setCurrentIndex(3);
-        QTest::qWait(100);
-        return table()->model()->rowCount();
+        return waitUntil([&] { return table()->model()->rowCount() == count; });
     }
     QString status() { return window().findChild<QLabel*>(QStringLiteral("memoryStatusLabel"))->text(); }
     std::string tag() { return controls().myTranslationEngineLabel->text().toStdString(); }
@@ -173,7 +171,7 @@ TEST_F(MemoryWindowTest, RememberedEnglishComesBackWithoutTheTranslatorAndCanBeF
     TempProgramDir::writeNative(programDir.file(kMemoryFileName),
         formatMemoryFile({{"你好，朋友", "Hi friend (mine)", 1700000000}, {"再见", "Bye", 1700000000}}));
     const Controls& c = start();
-    ASSERT_EQ(showPairs(), 2);
+    ASSERT_TRUE(showsPairs(2));
     c.tabs->setCurrentIndex(0);
 
     // Half-width comma and a stray space: the same sentence.
@@ -207,7 +205,7 @@ TEST_F(MemoryWindowTest, TheListSearchesEditsAndDeletes)
         formatMemoryFile(
             {{"发货了", "Shipped", 1700000300}, {"退款", "Refund", 1700000200}, {"稍等", "One moment", 1700000100}}));
     start();
-    ASSERT_EQ(showPairs(), 3);
+    ASSERT_TRUE(showsPairs(3));
     auto* search = window().findChild<QLineEdit*>(QStringLiteral("memorySearchBox"));
     QTest::keyClicks(search, QStringLiteral("REF"));
     ASSERT_EQ(table()->model()->rowCount(), 1);
@@ -241,8 +239,10 @@ TEST_F(MemoryWindowTest, AnUnreadableFileIsSetAsideSaidAndNeverOverwritten)
     const std::string garbage = "\xC4\xE3\xBA\xC3\thello\n";
     TempProgramDir::writeNative(programDir.file(kMemoryFileName), garbage);
     const Controls& c = start();
-    EXPECT_EQ(showPairs(), 0);
+    c.tabs->setCurrentIndex(3);
+    ASSERT_TRUE(waitUntil([&] { return !status().isEmpty(); }));
     EXPECT_NE(status().indexOf(QStringLiteral("无法读取")), -1) << status().toStdString();
+    EXPECT_EQ(table()->model()->rowCount(), 0);
     c.tabs->setCurrentIndex(0);
 
     typeChinese(c.inputBox->editor(), QStringLiteral("谢谢"));
