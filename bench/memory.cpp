@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -40,7 +41,8 @@ const Inputs& inputs()
     return shared;
 }
 
-// The floor: the texts as they are, no folding, no use marks.
+// The floor: the texts as they are, no folding, no use marks; a hit gives
+// its English, as a lookup must.
 void BM_HashMapLookup(benchmark::State& state)
 {
     std::unordered_map<std::string, std::string> map;
@@ -49,8 +51,11 @@ void BM_HashMapLookup(benchmark::State& state)
     std::size_t i = 0, found = 0;
     for (auto _ : state) {
         const auto hit = map.find(inputs().typed[i].bytes());
-        found += hit != map.end();
-        benchmark::DoNotOptimize(hit);
+        std::optional<std::string> english;
+        if (hit != map.end())
+            english = hit->second;
+        found += english.has_value();
+        benchmark::DoNotOptimize(english);
         i = (i + 1) % inputs().typed.size();
     }
     state.counters["hit_rate"] = double(found) / double(state.iterations());
