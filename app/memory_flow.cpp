@@ -109,7 +109,7 @@ void MemoryFlow::adoptLoad()
         m_writable = false;
         diag::warning("memory", "the translation memory file could not be read nor set aside; not written this run");
         say(QStringLiteral("翻译记忆文件无法读取，也无法改名；本次运行不会写入它。"));
-    } else {
+    } else if (m_memory.size() > 0) { // no file, nothing to say
         diag::info("memory", "translation memory read: " + std::to_string(m_memory.size()) + " pairs");
     }
     if (m_list)
