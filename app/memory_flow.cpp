@@ -117,13 +117,13 @@ void MemoryFlow::adoptLoad()
     saveSoon(); // pairs taught meanwhile
 }
 
-std::optional<TranslationPanes::LocalAnswer> MemoryFlow::lookup(const GbkText& input)
+std::optional<LocalTranslation> MemoryFlow::lookup(const GbkText& input)
 {
     std::optional<GbkText> english = m_memory.lookup(input, m_now());
     if (!english)
         return std::nullopt;
     saveSoon(); // the pair was used: it goes last when the cap bites
-    return TranslationPanes::LocalAnswer{std::move(*english), "记忆"_gbk};
+    return LocalTranslation{std::move(*english), "记忆"_gbk};
 }
 
 void MemoryFlow::onTranslationSent(const GbkText& input, const GbkText& english, const GbkText& written)

@@ -6,7 +6,7 @@
 // UI thread, except the jobs it starts.
 
 #include "storage/translation_memory.h"
-#include "translate/translation_panes.h"
+#include "translate/local_translation.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,7 @@ public:
     // and nothing is written.
     void startLoading(int delayMs);
     // For the panes: the remembered English of the input, tagged "记忆".
-    std::optional<TranslationPanes::LocalAnswer> lookup(const GbkText& input);
+    std::optional<LocalTranslation> lookup(const GbkText& input);
     // A reply went out as `english`; `written` is what the program had put
     // in the pane for that input. An English the operator changed is
     // remembered; one sent as written adds nothing.

@@ -12,6 +12,8 @@ LIAISON_PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils appstream xclip curl
   mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
+  dbus-daemon libglib2.0-bin gnome-settings-daemon-common
+  fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )
 
 # Installs whatever is missing; a warm machine skips apt entirely.

@@ -82,10 +82,6 @@ void TranslationPanes::sourceChanged(Pane source)
     const bool ours = m_writing;
     if (source == Pane::Input) {
         m_englishByHand = false;
-        m_englishLocal = false;
-        m_englishWritten = GbkText();
-        if (answerLocally())
-            return;
     } else if (source == Pane::MyTranslation && !ours) {
         // A hand edit of the English is what gets sent: it settles the input
         // chain, and an answer still on its way must not overwrite it.
@@ -102,6 +98,12 @@ void TranslationPanes::sourceChanged(Pane source)
     }
 
     const GbkText text = m_panes.paneText(source);
+    if (source == Pane::Input) {
+        m_englishLocal = false;
+        m_englishWritten = GbkText();
+        if (answerLocally(chain, text))
+            return;
+    }
     chain.worker->request(text);
     if (text.empty()) {
         // Nothing to translate: the target follows at once, no request.
@@ -116,6 +118,26 @@ void TranslationPanes::sourceChanged(Pane source)
     // Our own write of the English follows no typing: ask at once.
     if (ours)
         chain.worker->hurry();
+}
+
+bool TranslationPanes::answerLocally(Chain& chain, const GbkText& text)
+{
+    if (text.empty())
+        return false;
+    for (const LocalTranslationLookup& lookup : m_localSources) {
+        const std::optional<LocalTranslation> local = lookup(text);
+        if (!local || local->english.empty())
+            continue;
+        chain.worker->request(GbkText()); // what was waiting is not needed now
+        m_englishLocal = true;
+        chain.state = State::Ready;
+        chain.failure = GbkText();
+        writeTarget(chain, local->english, GbkText(), local->tag);
+        if (m_onEnglishSettled)
+            m_onEnglishSettled();
+        return true;
+    }
+    return false;
 }
 
 void TranslationPanes::deliver(Chain& chain, const GbkText& text, const TranslationResult& result)
@@ -137,25 +159,6 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
     }
     if (&chain == &m_chains[kInput] && m_onEnglishSettled)
         m_onEnglishSettled();
-}
-
-bool TranslationPanes::answerLocally()
-{
-    const GbkText input = m_panes.paneText(Pane::Input);
-    if (input.empty() || !m_localLookup)
-        return false;
-    const std::optional<LocalAnswer> answer = m_localLookup(input);
-    if (!answer || answer->english.empty())
-        return false;
-    Chain& chain = m_chains[kInput];
-    chain.worker->request(GbkText()); // what waited for the engines is not needed
-    chain.state = State::Ready;
-    chain.failure = GbkText();
-    m_englishLocal = true;
-    writeTarget(chain, answer->english, GbkText(), answer->source);
-    if (m_onEnglishSettled)
-        m_onEnglishSettled();
-    return true;
 }
 
 void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine)
@@ -203,9 +206,9 @@ void TranslationPanes::setEnglishSettledHandler(std::function<void()> handler)
     m_onEnglishSettled = std::move(handler);
 }
 
-void TranslationPanes::setLocalLookup(LocalLookup lookup)
+void TranslationPanes::addLocalTranslation(LocalTranslationLookup lookup)
 {
-    m_localLookup = std::move(lookup);
+    m_localSources.push_back(std::move(lookup));
 }
 
 } // namespace liaison

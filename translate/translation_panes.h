@@ -7,6 +7,7 @@
 // A translation names its engine beside the pane; a failed one empties its
 // pane and shows why as the pane's notice.
 
+#include "translate/local_translation.h"
 #include "translate/pane_port.h"
 #include "translate/translation_client.h"
 #include "translate/translation_engine.h"
@@ -15,7 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
+#include <vector>
 
 namespace liaison {
 
@@ -58,21 +59,15 @@ public:
     // Runs on the UI thread whenever the input's translation settles
     // (applied or failed).
     void setEnglishSettledHandler(std::function<void()> handler);
-
-    // An English the program has at hand for an input, and the word shown
-    // beside the pane for where it came from.
-    struct LocalAnswer {
-        GbkText english;
-        GbkText source;
-    };
-    // Asked (UI thread) at every change of the input before any engine:
-    // an answer fills the English pane at once and no engine is asked.
-    using LocalLookup = std::function<std::optional<LocalAnswer>(const GbkText& input)>;
-    void setLocalLookup(LocalLookup lookup);
-    // The English pane holds an answer of the local lookup, untouched.
+    // A source asked, in the order added, before the engines translate the
+    // input; the first that knows the input answers it and no engine is
+    // asked. The back-translation runs as usual.
+    void addLocalTranslation(LocalTranslationLookup lookup);
+    // The English pane holds a local source's answer, untouched.
     bool englishIsLocal() const { return m_englishLocal; }
     // The English the program itself last wrote for the input as it stands
-    // (an engine's or the local one); empty when none was written.
+    // (an engine's or a local one); empty when none was written. A send
+    // tells a corrected English from the one it was given by it.
     GbkText englishAsWritten() const { return m_englishWritten; }
 
 private:
@@ -88,9 +83,9 @@ private:
     };
 
     Chain& chainOf(Pane source);
+    // The input answered by a local source: true when one knew it.
+    bool answerLocally(Chain& chain, const GbkText& text);
     void deliver(Chain& chain, const GbkText& text, const TranslationResult& result);
-    // The input's English from the local lookup; false when it has none.
-    bool answerLocally();
     void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine);
 
     PaneAccess& m_panes;
@@ -99,10 +94,10 @@ private:
     std::array<Chain, 3> m_chains;
     bool m_writing = false;       // one of our own pane writes is under way
     bool m_englishByHand = false; // the English pane was edited after the last input change
-    bool m_englishLocal = false;  // the English pane holds the local lookup's answer
-    GbkText m_englishWritten;
     std::function<void()> m_onEnglishSettled;
-    LocalLookup m_localLookup;
+    std::vector<LocalTranslationLookup> m_localSources;
+    bool m_englishLocal = false; // the English pane holds a local answer for the input
+    GbkText m_englishWritten;
 };
 
 } // namespace liaison

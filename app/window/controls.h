@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace liaison {
 
+class CannedRepliesPage;
+class DesktopNoticeRow;
 class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
@@ -63,9 +65,13 @@ struct Controls {
     Label* lineStatusLabel = nullptr;
     EditBox* lineStatusBox = nullptr;
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
+    DesktopNoticeRow* desktopNoticeRow = nullptr;       // what the desktop decides (Wayland)
     Label* supportLink = nullptr;
 
-    // Page 3 "翻译记忆"
+    // Page 3 "常用语"
+    CannedRepliesPage* cannedRepliesPage = nullptr;
+
+    // Page 4 "翻译记忆"
     MemoryList* memoryList = nullptr;
 };
 

@@ -8,6 +8,8 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
+#include "app/window/canned_replies_page.h"
+#include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/memory_list.h"
 
@@ -20,7 +22,20 @@ namespace liaison {
 
 namespace {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, MemoryList };
+enum class Kind {
+    Picture,
+    Tabs,
+    Edit,
+    Frame,
+    Button,
+    Label,
+    Radio,
+    FileList,
+    EngineGroup,
+    NoticeRow,
+    CannedPage,
+    MemoryList
+};
 
 enum Look : unsigned {
     Plain = 0,
@@ -86,6 +101,7 @@ constexpr ControlRow kControls[] = {
     {"accountLabel", Kind::Label, "tabs", 2, 34, 36, 40, 48, "账号：", Plain},
     {"accountBox", Kind::Edit, "tabs", 2, 83, 38, 234, 40, "test", Plain},
     {"lookupButton", Kind::Button, "tabs", 2, 328, 36, 107, 40, "检测与绑定", Plain},
+    {"desktopNoticeRow", Kind::NoticeRow, "tabs", 2, 83, 90, 808, 28, "", Plain},
     {"webLinkLabel", Kind::Label, "tabs", 2, 9, 145, 57, 24, "网页链接：", Plain},
     {"webLinkBox", Kind::Edit, "tabs", 2, 83, 135, 448, 40, "", Plain},
     {"openWebButton", Kind::Button, "tabs", 2, 534, 133, 127, 40, "打开网页端", Plain},
@@ -97,7 +113,9 @@ constexpr ControlRow kControls[] = {
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
 
-    {"memoryList", Kind::MemoryList, "tabs", 3, 8, 30, 913, 515, "", Plain},
+    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
+
+    {"memoryList", Kind::MemoryList, "tabs", 4, 8, 30, 913, 515, "", Plain},
 };
 
 QString fromUtf8(const char* text)
@@ -125,8 +143,9 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         return label;
     }
     case Kind::Tabs:
-        return new TabControl(
-            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("翻译记忆")}, parent);
+        return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语"),
+                                  fromUtf8("翻译记忆")},
+            parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
@@ -150,6 +169,8 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
+    case Kind::NoticeRow: return new DesktopNoticeRow(parent);
+    case Kind::CannedPage: return new CannedRepliesPage(parent);
     case Kind::MemoryList: return new MemoryList(parent);
     }
     return nullptr;
@@ -248,6 +269,8 @@ Controls buildWindowControls(QWidget* window)
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
+    c.desktopNoticeRow = find<DesktopNoticeRow>(window, "desktopNoticeRow");
+    c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
     c.memoryList = find<MemoryList>(window, "memoryList");
 
     // Timers have no form; they belong to the window.
