@@ -27,6 +27,7 @@
 #include "app/skin/skin_loader.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
+#include "app/window/memory_list.h"
 #include "app/window/visibility.h"
 #include "net/http_get.h"
 #include "relay/account_lookup.h"
@@ -47,6 +48,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace liaison {
 
@@ -300,6 +302,34 @@ void Program::forgetShownMemory()
     m_memoryShown = false;
     m_panes->sourceChanged(Pane::Input);
     showForgetButton();
+}
+
+void Program::makeCannedReply(const QString& chinese, const QString& english)
+{
+    // A code of its own ("m1", "m2", ...), unique ignoring case as the file
+    // wants; the operator may rename it on the 常用语 page.
+    std::vector<CannedReply> replies = m_cannedReplies->replies();
+    std::string code;
+    for (int n = 1; code.empty(); ++n) {
+        const std::string candidate = "m" + std::to_string(n);
+        const bool taken = std::any_of(replies.begin(), replies.end(), [&](const CannedReply& reply) {
+            return QString::fromStdString(reply.code).compare(QString::fromStdString(candidate), Qt::CaseInsensitive)
+                == 0;
+        });
+        if (!taken)
+            code = candidate;
+    }
+    CannedReply reply{code, chinese.toStdString(), english.toStdString()};
+    MemoryList& list = *m_window->controls().memoryList;
+    if (const std::string problem = cannedReplyProblem(reply); !problem.empty()) {
+        list.setStatus(QStringLiteral("不能存为常用语：") + QString::fromStdString(problem));
+        return;
+    }
+    replies.push_back(std::move(reply));
+    if (m_cannedReplies->save(std::move(replies)))
+        list.setStatus(QStringLiteral("已存为常用语 %1").arg(QString::fromStdString(code)));
+    else
+        list.setStatus(QStringLiteral("常用语文件无法写入，未存入。"));
 }
 
 void Program::showForgetButton()

@@ -78,6 +78,7 @@ public:
     void onCustomerOriginalChanged();
     void onMyTranslationChanged();
     void forgetShownMemory();
+    void makeCannedReply(const QString& chinese, const QString& english);
     void onPollTick();
     void onEnableTick();
     void lookUpAccount();

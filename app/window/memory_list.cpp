@@ -28,6 +28,9 @@ MemoryList::MemoryList(QWidget* parent)
     m_deleteButton = new QPushButton(QStringLiteral("删除"), this);
     m_deleteButton->setObjectName(QStringLiteral("memoryDeleteButton"));
     m_deleteButton->setAutoDefault(false);
+    m_cannedButton = new QPushButton(QStringLiteral("存为常用语"), this);
+    m_cannedButton->setObjectName(QStringLiteral("memoryToCannedButton"));
+    m_cannedButton->setAutoDefault(false);
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("memoryTable"));
     m_table->setModel(m_model);
@@ -45,6 +48,7 @@ MemoryList::MemoryList(QWidget* parent)
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_search, 1);
+    top->addWidget(m_cannedButton);
     top->addWidget(m_deleteButton);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -55,6 +59,7 @@ MemoryList::MemoryList(QWidget* parent)
 
     connect(m_search, &QLineEdit::textChanged, m_model, &MemoryTableModel::setFilter);
     connect(m_deleteButton, &QPushButton::clicked, this, &MemoryList::deleteSelected);
+    connect(m_cannedButton, &QPushButton::clicked, this, &MemoryList::offerSelected);
 }
 
 void MemoryList::setMemory(TranslationMemory* memory)
@@ -98,6 +103,16 @@ void MemoryList::deleteSelected()
         return;
     m_model->reload();
     emit memoryEdited();
+}
+
+void MemoryList::offerSelected()
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty())
+        return;
+    const int row = rows.front().row();
+    emit cannedReplyWanted(m_model->index(row, MemoryTableModel::Chinese).data().toString(),
+        m_model->index(row, MemoryTableModel::English).data().toString());
 }
 
 } // namespace liaison

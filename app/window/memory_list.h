@@ -33,18 +33,22 @@ public:
 signals:
     // The list changed the memory (an English edited, pairs deleted).
     void memoryEdited();
+    // 存为常用语 on a pair: its texts, UTF-8.
+    void cannedReplyWanted(const QString& chinese, const QString& english);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void deleteSelected();
+    void offerSelected();
 
     TranslationMemory* m_memory = nullptr;
     MemoryTableModel* m_model = nullptr;
     QLineEdit* m_search = nullptr;
     QTableView* m_table = nullptr;
     QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_cannedButton = nullptr;
     QLabel* m_status = nullptr;
     bool m_stale = true;
 };

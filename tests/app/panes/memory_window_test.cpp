@@ -199,7 +199,7 @@ TEST_F(MemoryWindowTest, RememberedEnglishComesBackWithoutTheTranslatorAndCanBeF
     EXPECT_EQ(left[0].chinese, "你好，朋友");
 }
 
-TEST_F(MemoryWindowTest, TheListSearchesEditsAndDeletes)
+TEST_F(MemoryWindowTest, TheListSearchesEditsDeletesAndMakesACannedReply)
 {
     TempProgramDir::writeNative(programDir.file(kMemoryFileName),
         formatMemoryFile(
@@ -221,6 +221,14 @@ TEST_F(MemoryWindowTest, TheListSearchesEditsAndDeletes)
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents(); // the view commits in a queued call
     EXPECT_EQ(table()->model()->index(0, 1).data().toString(), QStringLiteral("Your refund is on its way"));
+
+    // The pair becomes a canned reply with a code of its own.
+    table()->selectRow(0);
+    window().findChild<QPushButton*>(QStringLiteral("memoryToCannedButton"))->click();
+    const std::string canned = TempProgramDir::readNative(programDir.file("常用语.txt"));
+    EXPECT_NE(canned.find("m1"), std::string::npos) << canned;
+    EXPECT_NE(canned.find("退款"), std::string::npos) << canned;
+    EXPECT_NE(canned.find("Your refund is on its way"), std::string::npos) << canned;
 
     search->clear();
     ASSERT_EQ(table()->model()->rowCount(), 3);
