@@ -6,6 +6,7 @@
 #include "app/controls/period_timer.h"
 #include "app/program.h"
 #include "app/window/main_window.h"
+#include "app/window/memory_list.h"
 
 #include <QPushButton>
 
@@ -24,9 +25,13 @@ void wireEvents(MainWindow& window, Program& program)
     QObject::connect(c.inputBox, &EditBox::textChanged, p, &Program::onInputChanged);
     QObject::connect(c.customerOriginalBox, &EditBox::textChanged, p, &Program::onCustomerOriginalChanged);
     QObject::connect(c.myTranslationBox, &EditBox::textChanged, p, &Program::onMyTranslationChanged);
+    QObject::connect(c.forgetMemoryButton, &QPushButton::clicked, p, &Program::forgetShownMemory);
+    QObject::connect(c.memoryList, &MemoryList::cannedReplyWanted, p, &Program::makeCannedReply);
 
     // Sending
     QObject::connect(c.inputBox, &EditBox::keyPressed, p, &Program::onInputKeyPressed);
+    // A corrected English is sent from where it was corrected.
+    QObject::connect(c.myTranslationBox, &EditBox::keyPressed, p, &Program::onInputKeyPressed);
     QObject::connect(c.sendButton, &QPushButton::clicked, p, &Program::sendReply);
 
     // Polling

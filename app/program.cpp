@@ -20,6 +20,7 @@
 #include "app/event_wiring.h"
 #include "app/lookup_flow.h"
 #include "app/media/sound_player_qt.h"
+#include "app/memory_flow.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
@@ -28,6 +29,7 @@
 #include "app/skin/skin_loader.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
+#include "app/window/memory_list.h"
 #include "app/window/visibility.h"
 #include "net/http_get.h"
 #include "relay/account_lookup.h"
@@ -35,6 +37,7 @@
 #include "relay/relay_poll.h"
 #include "storage/canned_replies.h"
 #include "storage/chat_log.h"
+#include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
@@ -47,8 +50,15 @@
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QThreadPool>
+#include <algorithm>
 
 namespace liaison {
+
+namespace {
+
+constexpr int kMemoryLoadDelayMs = 1000;
+
+} // namespace
 
 // Everything a poll worker touches. Shared with the worker, so a poll
 // that is still running when the window goes away finds it intact; its
@@ -103,6 +113,14 @@ Program::Program(ProgramHooks hooks)
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
     addCannedReplies(translatorOf(engines));
+    // After a reply inserted from the canned ones: that one the operator
+    // has just chosen.
+    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, *m_jobs, m_window->controls().memoryList);
+    m_panes->addLocalTranslation([this](const GbkText& input) {
+        std::optional<LocalTranslation> remembered = m_memory->lookup(input);
+        m_memoryShown = remembered.has_value();
+        return remembered;
+    });
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -115,6 +133,9 @@ Program::Program(ProgramHooks hooks)
     m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages, *m_relay,
         m_endpoints.profileBaseUrl, *m_jobs, m_requests);
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
+    m_send->setTranslationSentHandler([this](const GbkText& input, const GbkText& english, const GbkText& written) {
+        m_memory->onTranslationSent(input, english, written);
+    });
     m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
         PollContext context{*world->relay, world->channels, world->view, world->sounds, world->clock};
         context.cancel = cancel;
@@ -163,6 +184,9 @@ bool Program::start()
             toggleCommandFor(QCoreApplication::applicationFilePath()));
         m_desktopShortcut->start(QDBusConnection::sessionBus());
     }
+    // The translation memory comes in on a job a moment after the window
+    // is up: reading 20,000 pairs would otherwise take CPU from the start.
+    m_memory->startLoading(kMemoryLoadDelayMs);
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.
@@ -220,6 +244,7 @@ void Program::windowWillBeDestroyed()
         return;
     m_shutDown = true;
     stopWorkers();
+    m_memory->flush();
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
     saveSettings(*m_ports);
     m_window->hide();
@@ -252,8 +277,10 @@ void Program::sendReply()
 
 void Program::onInputChanged()
 {
+    m_memoryShown = false;
     if (m_panes)
         m_panes->sourceChanged(Pane::Input);
+    showForgetButton();
 }
 
 void Program::onCustomerOriginalChanged()
@@ -266,6 +293,51 @@ void Program::onMyTranslationChanged()
 {
     if (m_panes)
         m_panes->sourceChanged(Pane::MyTranslation);
+    showForgetButton();
+}
+
+void Program::forgetShownMemory()
+{
+    if (!m_panes || !m_panes->englishIsLocal() || !m_memoryShown)
+        return;
+    m_memory->forget(m_ports->inputText());
+    // The engines take over the input as it stands.
+    m_memoryShown = false;
+    m_panes->sourceChanged(Pane::Input);
+    showForgetButton();
+}
+
+void Program::makeCannedReply(const QString& chinese, const QString& english)
+{
+    // A code of its own ("m1", "m2", ...), unique ignoring case as the file
+    // wants; the operator may rename it on the 常用语 page.
+    std::vector<CannedReply> replies = m_cannedReplies->replies();
+    std::string code;
+    for (int n = 1; code.empty(); ++n) {
+        const std::string candidate = "m" + std::to_string(n);
+        const bool taken = std::any_of(replies.begin(), replies.end(), [&](const CannedReply& reply) {
+            return QString::fromStdString(reply.code).compare(QString::fromStdString(candidate), Qt::CaseInsensitive)
+                == 0;
+        });
+        if (!taken)
+            code = candidate;
+    }
+    CannedReply reply{code, chinese.toStdString(), english.toStdString()};
+    MemoryList& list = *m_window->controls().memoryList;
+    if (const std::string problem = cannedReplyProblem(reply); !problem.empty()) {
+        list.setStatus(QStringLiteral("不能存为常用语：") + QString::fromStdString(problem));
+        return;
+    }
+    replies.push_back(std::move(reply));
+    if (m_cannedReplies->save(std::move(replies)))
+        list.setStatus(QStringLiteral("已存为常用语 %1").arg(QString::fromStdString(code)));
+    else
+        list.setStatus(QStringLiteral("常用语文件无法写入，未存入。"));
+}
+
+void Program::showForgetButton()
+{
+    m_window->controls().forgetMemoryButton->setVisible(m_panes && m_panes->englishIsLocal() && m_memoryShown);
 }
 
 void Program::onPollTick()

@@ -30,6 +30,7 @@ class EngineSettingsFlow;
 class GlobalHotKey;
 class LookupFlow;
 class MainWindow;
+class MemoryFlow;
 class PollScheduler;
 class SendFlow;
 class UiBridge;
@@ -77,6 +78,8 @@ public:
     void onInputChanged();
     void onCustomerOriginalChanged();
     void onMyTranslationChanged();
+    void forgetShownMemory();
+    void makeCannedReply(const QString& chinese, const QString& english);
     void onPollTick();
     void onEnableTick();
     void lookUpAccount();
@@ -95,6 +98,7 @@ signals:
 private:
     void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
+    void showForgetButton();
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -115,6 +119,9 @@ private:
     std::unique_ptr<TranslationPanes> m_panes;
     // Sends and lookups run here; joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
+    // The operator's corrected translations; read and written on m_jobs.
+    std::unique_ptr<MemoryFlow> m_memory;
+    bool m_memoryShown = false; // the English pane holds the memory's answer for the input
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;

@@ -130,6 +130,11 @@ void SendFlow::sendNow()
         setCaption(QStringLiteral("未发出"), QStringLiteral("回复未发出：还没有检测与绑定账号"));
         return;
     }
+    m_sentTranslation.reset();
+    const bool translation = !m_controls.sendOriginalRadio->selected() && m_controls.sendTranslationRadio->selected();
+    if (translation && m_panes)
+        m_sentTranslation
+            = SentTranslation{reply->input, m_controls.myTranslationBox->text(), m_panes->englishAsWritten()};
     // The fetch runs off the UI thread; the window stays live meanwhile.
     m_inFlight = true;
     setCaption(QStringLiteral("发送中…"));
@@ -147,6 +152,8 @@ void SendFlow::onFinished(const PreparedReply& reply, bool answered)
         finishReply(m_ports, reply);
         setCaption(m_caption);
         diag::info("send", "reply sent");
+        if (m_sentTranslation && m_onTranslationSent)
+            m_onTranslationSent(m_sentTranslation->input, m_sentTranslation->english, m_sentTranslation->written);
     } else {
         // Not a modal box: the operator may go on typing; the text stays.
         setCaption(

@@ -10,7 +10,9 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QThreadPool;
 class QTimer;
@@ -39,6 +41,11 @@ public:
     // meanwhile touches nothing.
     void stop();
 
+    // Runs after the relay answered a send of the translation: the input,
+    // the English as sent, and what the program had written in the pane.
+    using TranslationSent = std::function<void(const GbkText& input, const GbkText& english, const GbkText& written)>;
+    void setTranslationSentHandler(TranslationSent handler) { m_onTranslationSent = std::move(handler); }
+
 private:
     void sendNow();
     void refuse(const GbkText& reason);
@@ -59,6 +66,13 @@ private:
     // The fetch is out.
     bool m_inFlight = false;
     bool m_stopped = false;
+    struct SentTranslation {
+        GbkText input;
+        GbkText english;
+        GbkText written;
+    };
+    std::optional<SentTranslation> m_sentTranslation; // of the send in flight
+    TranslationSent m_onTranslationSent;
 };
 
 } // namespace liaison

@@ -8,6 +8,8 @@
 #include "app/skin/skin_loader.h"
 #include "app/window/main_window.h"
 #include "bench/map_notices.h"
+#include "bench/memory_pairs.h"
+#include "storage/memory_file.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +108,18 @@ void BM_ProcessLiaison(benchmark::State& state)
     runProcessStart(state, copy);
 }
 BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+
+// The same with a translation memory full to its cap (20,000 pairs, about
+// 2.8 MB) in the working folder; it is read on a job, not before the window.
+void BM_ProcessLiaisonFullMemory(benchmark::State& state)
+{
+    const std::string copy = (std::filesystem::current_path() / "liaison").string();
+    std::filesystem::copy_file(LIAISON_EXECUTABLE, copy, std::filesystem::copy_options::overwrite_existing);
+    liaison::saveMemoryFile(liaison::kMemoryFileName, liaison::formatMemoryFile(liaison::bench::fullMemoryPairs()));
+    runProcessStart(state, copy);
+    std::filesystem::remove(liaison::kMemoryFileName);
+}
+BENCHMARK(BM_ProcessLiaisonFullMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_MinimalQtWindow(benchmark::State& state)
 {

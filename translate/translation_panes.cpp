@@ -86,6 +86,7 @@ void TranslationPanes::sourceChanged(Pane source)
         // A hand edit of the English is what gets sent: it settles the input
         // chain, and an answer still on its way must not overwrite it.
         m_englishByHand = true;
+        m_englishLocal = false;
         Chain& input = m_chains[kInput];
         const bool wasWaiting = input.state != State::Ready;
         input.state = State::Ready;
@@ -99,6 +100,7 @@ void TranslationPanes::sourceChanged(Pane source)
     const GbkText text = m_panes.paneText(source);
     if (source == Pane::Input) {
         m_englishLocal = false;
+        m_englishWritten = GbkText();
         if (answerLocally(chain, text))
             return;
     }
@@ -161,6 +163,8 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
 
 void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine)
 {
+    if (&chain == &m_chains[kInput])
+        m_englishWritten = text;
     m_panes.setPaneNotice(chain.target, notice);
     m_panes.setPaneEngine(chain.target, text.empty() ? GbkText() : engine);
     // Only a change is written: writing the English pane starts the

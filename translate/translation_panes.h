@@ -63,6 +63,12 @@ public:
     // input; the first that knows the input answers it and no engine is
     // asked. The back-translation runs as usual.
     void addLocalTranslation(LocalTranslationLookup lookup);
+    // The English pane holds a local source's answer, untouched.
+    bool englishIsLocal() const { return m_englishLocal; }
+    // The English the program itself last wrote for the input as it stands
+    // (an engine's or a local one); empty when none was written. A send
+    // tells a corrected English from the one it was given by it.
+    GbkText englishAsWritten() const { return m_englishWritten; }
 
 private:
     enum class State { Ready, Waiting, Failed };
@@ -91,6 +97,7 @@ private:
     std::function<void()> m_onEnglishSettled;
     std::vector<LocalTranslationLookup> m_localSources;
     bool m_englishLocal = false; // the English pane holds a local answer for the input
+    GbkText m_englishWritten;
 };
 
 } // namespace liaison

@@ -44,6 +44,7 @@ QString plainText(QString selected)
 
 EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
     : QWidget(parent)
+    , m_enterIsCommand(style.enterIsCommand)
 {
     QWidget* editor = nullptr;
     if (style.multiLine) {
@@ -126,8 +127,12 @@ QWidget* EditBox::editor() const
 
 bool EditBox::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editor() && event->type() == QEvent::KeyPress)
-        emit keyPressed(virtualKeyCode(*static_cast<QKeyEvent*>(event)));
+    if (watched == editor() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        emit keyPressed(virtualKeyCode(*key));
+        if (m_enterIsCommand && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            return true;
+    }
     return QWidget::eventFilter(watched, event); // the box still gets the key
 }
 

@@ -18,6 +18,8 @@ struct EditBoxStyle {
     bool verticalScrollBar = false; // multi-line only
     bool readOnly = false;
     bool thinBorder = false; // one-pixel line instead of a sunken edge
+    // Enter is a command (keyPressed only), never a line break in the text.
+    bool enterIsCommand = false;
 };
 
 class EditBox : public QWidget {
@@ -56,6 +58,7 @@ private:
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_multi = nullptr;
     bool m_writing = false;
+    bool m_enterIsCommand = false;
     quint64 m_revision = 0;
 };
 

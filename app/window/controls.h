@@ -13,6 +13,7 @@ class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
 class Label;
+class MemoryList;
 class PeriodTimer;
 class RadioButton;
 class TabControl;
@@ -38,6 +39,7 @@ struct Controls {
     Label* myTranslationLabel = nullptr;
     EditBox* myTranslationBox = nullptr;
     Label* myTranslationEngineLabel = nullptr;
+    QPushButton* forgetMemoryButton = nullptr; // beside the "· 记忆" tag
     Label* backTranslationLabel = nullptr;
     EditBox* backTranslationBox = nullptr;
     Label* backTranslationEngineLabel = nullptr;
@@ -68,6 +70,9 @@ struct Controls {
 
     // Page 3 "常用语"
     CannedRepliesPage* cannedRepliesPage = nullptr;
+
+    // Page 4 "翻译记忆"
+    MemoryList* memoryList = nullptr;
 };
 
 } // namespace liaison

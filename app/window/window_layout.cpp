@@ -2,6 +2,7 @@
 
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
+#include "app/controls/focus_pair.h"
 #include "app/controls/label.h"
 #include "app/controls/period_timer.h"
 #include "app/controls/radio_button.h"
@@ -10,6 +11,7 @@
 #include "app/window/canned_replies_page.h"
 #include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
+#include "app/window/memory_list.h"
 #include "app/window/window_layout_table.h"
 
 #include <QFrame>
@@ -48,14 +50,16 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         return label;
     }
     case Kind::Tabs:
-        return new TabControl(
-            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语")}, parent);
+        return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语"),
+                                  fromUtf8("翻译记忆")},
+            parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
         style.verticalScrollBar = row.look & VerticalScroll;
         style.readOnly = row.look & ReadOnly;
         style.thinBorder = row.look & ThinBorder;
+        style.enterIsCommand = row.look & EnterKey;
         return new EditBox(style, parent);
     }
     case Kind::Frame: {
@@ -74,6 +78,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
     case Kind::NoticeRow: return new DesktopNoticeRow(parent);
     case Kind::CannedPage: return new CannedRepliesPage(parent);
+    case Kind::MemoryList: return new MemoryList(parent);
     }
     return nullptr;
 }
@@ -105,6 +110,8 @@ void applyLook(QWidget* control, unsigned look)
     }
     if (look & HandCursor)
         control->setCursor(Qt::PointingHandCursor);
+    if (look & Small)
+        control->setFont(pixelFont(11));
 }
 
 template <typename T> T* find(QWidget* window, const char* role)
@@ -146,6 +153,7 @@ Controls buildWindowControls(QWidget* window)
     c.myTranslationLabel = find<Label>(window, "myTranslationLabel");
     c.myTranslationBox = find<EditBox>(window, "myTranslationBox");
     c.myTranslationEngineLabel = find<Label>(window, "myTranslationEngineLabel");
+    c.forgetMemoryButton = find<QPushButton>(window, "forgetMemoryButton");
     c.backTranslationLabel = find<Label>(window, "backTranslationLabel");
     c.backTranslationBox = find<EditBox>(window, "backTranslationBox");
     c.backTranslationEngineLabel = find<Label>(window, "backTranslationEngineLabel");
@@ -170,6 +178,7 @@ Controls buildWindowControls(QWidget* window)
     c.supportLink = find<Label>(window, "supportLink");
     c.desktopNoticeRow = find<DesktopNoticeRow>(window, "desktopNoticeRow");
     c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
+    c.memoryList = find<MemoryList>(window, "memoryList");
 
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);
@@ -181,6 +190,12 @@ Controls buildWindowControls(QWidget* window)
     c.sendTranslationRadio->setPartner(c.sendOriginalRadio);
     c.sendTranslationRadio->setSelected(true);
     c.accountBox->setText(gbk("test"));
+    // Shown only while the English pane holds a remembered translation.
+    c.forgetMemoryButton->hide();
+    c.forgetMemoryButton->setToolTip(fromUtf8("忘记这条翻译记忆，改用翻译服务"));
+    // A reply is written in the input and corrected in the English pane:
+    // Tab goes between the two.
+    pairFocus(c.inputBox->editor(), c.myTranslationBox->editor());
 
     c.backgroundPicture->setPixmap(loadPicture(Picture::Background));
     c.backgroundPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);

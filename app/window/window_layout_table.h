@@ -8,7 +8,20 @@
 
 namespace liaison::layout {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, NoticeRow, CannedPage };
+enum class Kind {
+    Picture,
+    Tabs,
+    Edit,
+    Frame,
+    Button,
+    Label,
+    Radio,
+    FileList,
+    EngineGroup,
+    NoticeRow,
+    CannedPage,
+    MemoryList
+};
 
 enum Look : unsigned {
     Plain = 0,
@@ -20,10 +33,14 @@ enum Look : unsigned {
     RedNotice = 1u << 5, // red, 12 pixels high, underlined
     HandCursor = 1u << 6,
     EngineTag = 1u << 7, // grey, 11 pixels high, right-aligned
+    EnterKey = 1u << 8,  // Enter is a command, never a line break
+    Small = 1u << 9,     // 11 pixels high
 };
 
 inline constexpr unsigned kLogBox = MultiLine | VerticalScroll | ThinBorder | LogText;
 inline constexpr unsigned kPane = MultiLine | ThinBorder | ReadOnly;
+// The English pane takes corrections; Enter there sends, as in the input.
+inline constexpr unsigned kEditablePane = MultiLine | ThinBorder | EnterKey;
 
 struct ControlRow {
     const char* role;
@@ -53,7 +70,8 @@ inline constexpr ControlRow kControls[] = {
     {"customerTranslationBox", Kind::Edit, "translationPanel", 0, 5, 159, 381, 96, "", kPane},
     {"myTranslationLabel", Kind::Label, "translationPanel", 0, 8, 258, 180, 24, "我的译文（同步输入框）", Plain},
     {"myTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 260, 152, 20, "", EngineTag},
-    {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kPane},
+    {"forgetMemoryButton", Kind::Button, "translationPanel", 0, 190, 260, 40, 20, "忘记", Small},
+    {"myTranslationBox", Kind::Edit, "translationPanel", 0, 5, 281, 381, 75, "", kEditablePane},
     {"backTranslationLabel", Kind::Label, "translationPanel", 0, 8, 356, 204, 24, "反翻译验算我的译文（同步输入框）",
         Plain},
     {"backTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 358, 152, 20, "", EngineTag},
@@ -82,6 +100,8 @@ inline constexpr ControlRow kControls[] = {
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
 
     {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
+
+    {"memoryList", Kind::MemoryList, "tabs", 4, 8, 30, 913, 515, "", Plain},
 };
 
 struct Place {

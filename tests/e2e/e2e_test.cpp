@@ -280,5 +280,94 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
     EXPECT_EQ(*exitCode, 0);
 }
 
+// The operator corrects the English of a reply by keys and sends it; the
+// same Chinese typed again comes back with the correction, the translator is
+// not asked for it, and Enter sends the correction. The pair is on disk.
+TEST(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
+
+    relaysim::RelaySimulator simulator;
+    ASSERT_TRUE(simulator.start(0));
+    TempProgramDir dir;
+    copyProgram(LIAISON_EXECUTABLE, dir.path());
+    TempProgramDir::writeNative(dir.file("endpoints.ini"),
+        "profile_base_url=" + simulator.baseUrl()
+            + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    TempProgramDir::writeNative(
+        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+
+    const ChineseKeys keys({"U8C22"}); // 谢
+    ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
+    RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    ASSERT_GT(program.pid(), 0);
+    std::vector<WindowGeometry> windows;
+    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
+        << "the window did not appear";
+    const WindowGeometry& window = windows.front();
+    std::this_thread::sleep_for(1s);
+
+    // The tab control is at (13, 44); the input at (3, 519) in it; the
+    // English pane at (5, 281) in the translation panel at (527, 24).
+    const auto inTabs = [&](long x, long y) { return clickAt(window.x + 13 + x, window.y + 44 + y); };
+    const auto clickInput = [&] { return inTabs(3 + 400, 519 + 13); };
+    const auto clickEnglish = [&] { return inTabs(527 + 5 + 190, 24 + 281 + 37); };
+    const std::string thanks = "q=%E8%B0%A2%E8%B0%A2";
+    const auto asksForThanks = [&] {
+        std::size_t n = 0;
+        for (const auto& request : requestsTo(simulator, "/translate_a/single?client=gtx&sl=zh-CN"))
+            n += request.target.size() >= thanks.size()
+                && request.target.compare(request.target.size() - thanks.size(), thanks.size(), thanks) == 0;
+        return n;
+    };
+    const std::string corrected = "Many thanks, my friend";
+    const std::string correctedSent = percentEncode(GbkText(corrected)).bytes();
+    const auto sentCorrected = [&] {
+        std::size_t n = 0;
+        for (const auto& request : requestsTo(simulator, "/relay/e2e/send.asp"))
+            n += request.target.find(correctedSent) != std::string::npos;
+        return n;
+    };
+
+    ASSERT_TRUE(inTabs(328 + 53, 36 + 20)); // 检测与绑定
+    ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
+    ASSERT_TRUE(inTabs(38, 10)); // 在线客服
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(clickInput());
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(typeText("谢谢"));
+    ASSERT_TRUE(waitFor([&] { return asksForThanks() == 1; }, 10s)) << "the reply was never translated";
+    std::this_thread::sleep_for(500ms);
+
+    // Correct the English by keys and send it from the pane.
+    ASSERT_TRUE(clickEnglish());
+    ASSERT_TRUE(pressKey("ctrl+a"));
+    ASSERT_TRUE(typeText(corrected));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitFor([&] { return sentCorrected() == 1; }, 10s)) << "the correction was not sent";
+    std::this_thread::sleep_for(500ms); // the input is cleared
+
+    // The same Chinese again: the correction, without the translator.
+    ASSERT_TRUE(clickInput());
+    ASSERT_TRUE(typeText("谢谢"));
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(asksForThanks(), 1u) << "the translator was asked again for a remembered reply";
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitFor([&] { return sentCorrected() == 2; }, 10s)) << "Enter did not send the correction";
+
+    ASSERT_TRUE(pressKey("Escape"));
+    const auto exitCode = program.waitForExit(15s);
+    ASSERT_TRUE(exitCode) << "the program did not end after Esc";
+    EXPECT_EQ(*exitCode, 0);
+    const std::string memory = TempProgramDir::readNative(dir.file("翻译记忆.txt"));
+    EXPECT_EQ(memory.rfind("谢谢\t" + corrected + "\t", 0), 0u) << memory;
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("翻译记忆.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
 } // namespace
 } // namespace liaison::test

@@ -388,3 +388,42 @@ TEST_F(LocalTranslationTest, LateEngineAnswerNeverReplacesIt)
     EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Thank you very much.");
     EXPECT_EQ(panes.engines[Pane::MyTranslation], "常用语");
 }
+
+// An English the program has at hand (the operator's remembered wording)
+// fills the pane at once and no engine is asked for it; the back-translation
+// runs as for any English, and an answer for the same text that was already
+// on its way does not overwrite it.
+TEST_F(TranslationPanesTest, LocalAnswerComesFirstAndEnginesTakeOverWhenItHasNone)
+{
+    chains->addLocalTranslation([](const GbkText& input) -> std::optional<LocalTranslation> {
+        if (gbkToUtf8(input) == "你好")
+            return LocalTranslation{gbk("Hello, my friend"), gbk("记忆")};
+        return std::nullopt;
+    });
+    translator.hold();
+    type(Pane::Input, "你");
+    ASSERT_TRUE(translator.waitForAsks(1));
+    type(Pane::Input, "你好");
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Hello, my friend");
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "记忆");
+    EXPECT_TRUE(chains->englishIsLocal());
+    EXPECT_EQ(gbkToUtf8(chains->englishAsWritten()), "Hello, my friend");
+    EXPECT_EQ(chains->englishState(), English::Ready);
+    translator.release();
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN]Hello, my friend"));
+    ui.runFor(300ms);
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Hello, my friend");
+    EXPECT_EQ(translator.asks(), (std::vector<Ask>{{"zh-CN", "你"}, {"en", "Hello, my friend"}}));
+
+    // A hand edit is no longer the remembered English; a change of the
+    // input that misses goes to the engines.
+    panes.setPaneText(Pane::MyTranslation, gbk("Hello!"));
+    EXPECT_FALSE(chains->englishIsLocal());
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "");
+    EXPECT_EQ(gbkToUtf8(chains->englishAsWritten()), "Hello, my friend");
+    type(Pane::Input, "你好吗");
+    EXPECT_EQ(gbkToUtf8(chains->englishAsWritten()), "");
+    ASSERT_TRUE(settles(Pane::MyTranslation, "[en]你好吗"));
+    EXPECT_FALSE(chains->englishIsLocal());
+    EXPECT_EQ(gbkToUtf8(chains->englishAsWritten()), "[en]你好吗");
+}

@@ -140,7 +140,7 @@ TEST_P(SendTranslationTest, SendsWhatTheOperatorSaw)
     QTest::keyClicks(c.inputBox->editor(), QStringLiteral("hi"));
     if (s.handEdit) {
         ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "[en]hi"; }));
-        c.myTranslationBox->setText(gbk("[en]hi!")); // read-only for the operator; a write not by the chain
+        c.myTranslationBox->setText(gbk("[en]hi!")); // a write not by the chain, as a hand edit
     }
     QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
     if (s.secondEnter)

@@ -1,0 +1,223 @@
+#include "app/memory_flow.h"
+
+#include "app/window/memory_list.h"
+#include "storage/memory_file.h"
+#include "text/diagnostic_log.h"
+
+#include <QMetaObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <ctime>
+#include <mutex>
+
+namespace liaison {
+
+namespace {
+
+// Long enough to gather a burst of changes into one write, short enough
+// that a crash loses no more than the last pair.
+constexpr int kSaveDelayMs = 300;
+
+} // namespace
+
+// Where the loading job leaves its result; shared, so a job that ends after
+// the flow is gone finds it intact.
+struct MemoryFlow::LoadSlot {
+    std::mutex mutex;
+    std::optional<TranslationMemory> memory;
+    MemoryFileLoad file;
+
+    void read(const std::string& path, std::int64_t now)
+    {
+        MemoryFileLoad read = loadMemoryFile(path, now);
+        TranslationMemory loaded;
+        loaded.load(std::move(read.pairs));
+        std::lock_guard lock(mutex);
+        memory.emplace(std::move(loaded));
+        file = std::move(read);
+    }
+};
+
+MemoryFlow::MemoryFlow(std::string path, QThreadPool& jobs, MemoryList* list, Now now)
+    : m_path(std::move(path))
+    , m_jobs(jobs)
+    , m_list(list)
+    , m_now(now ? std::move(now) : Now([] { return static_cast<std::int64_t>(std::time(nullptr)); }))
+{
+    m_saveTimer = new QTimer(this);
+    m_saveTimer->setSingleShot(true);
+    connect(m_saveTimer, &QTimer::timeout, this, &MemoryFlow::saveNow);
+    if (m_list) {
+        m_list->setMemory(&m_memory);
+        connect(m_list, &MemoryList::memoryEdited, this, &MemoryFlow::onListEdited);
+    }
+}
+
+MemoryFlow::~MemoryFlow()
+{
+    if (m_list)
+        m_list->setMemory(nullptr);
+}
+
+void MemoryFlow::startLoading(int delayMs)
+{
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    connect(m_loadTimer, &QTimer::timeout, this, &MemoryFlow::loadOnJob);
+    m_loadTimer->start(delayMs);
+}
+
+void MemoryFlow::loadOnJob()
+{
+    m_load = std::make_shared<LoadSlot>();
+    m_jobs.start([this, slot = m_load, path = m_path, now = m_now()] {
+        slot->read(path, now);
+        QMetaObject::invokeMethod(
+            this, [this] { adoptLoad(); }, Qt::QueuedConnection);
+    });
+}
+
+void MemoryFlow::adoptLoad()
+{
+    if (m_loaded || !m_load)
+        return;
+    std::optional<TranslationMemory> loaded;
+    MemoryFileLoad file;
+    {
+        std::lock_guard lock(m_load->mutex);
+        if (!m_load->memory)
+            return;
+        loaded = std::move(m_load->memory);
+        file = std::move(m_load->file);
+    }
+    m_loaded = true;
+    if (m_memory.size() == 0) {
+        m_memory = std::move(*loaded);
+        m_savedRevision = m_memory.revision(); // as on disk
+    } else {
+        // Pairs taught before the file was in are the newer ones.
+        std::vector<MemoryPair> pairs = loaded->pairs();
+        for (MemoryPair& pair : m_memory.pairs())
+            pairs.push_back(std::move(pair));
+        m_memory.load(std::move(pairs)); // not on disk yet
+    }
+    if (!file.setAsideAs.empty()) {
+        diag::warning("memory", "the translation memory file could not be read; set aside, starting empty");
+        say(QStringLiteral("翻译记忆文件无法读取，已改名保存为 %1，翻译记忆从空白开始。")
+                .arg(QString::fromStdString(file.setAsideAs)));
+    } else if (file.setAsideFailed) {
+        m_writable = false;
+        diag::warning("memory", "the translation memory file could not be read nor set aside; not written this run");
+        say(QStringLiteral("翻译记忆文件无法读取，也无法改名；本次运行不会写入它。"));
+    } else if (m_memory.size() > 0) { // no file, nothing to say
+        diag::info("memory", "translation memory read: " + std::to_string(m_memory.size()) + " pairs");
+    }
+    if (m_list)
+        m_list->refresh();
+    saveSoon(); // pairs taught meanwhile
+}
+
+std::optional<LocalTranslation> MemoryFlow::lookup(const GbkText& input)
+{
+    std::optional<GbkText> english = m_memory.lookup(input, m_now());
+    if (!english)
+        return std::nullopt;
+    saveSoon(); // the pair was used: it goes last when the cap bites
+    return LocalTranslation{std::move(*english), "记忆"_gbk};
+}
+
+void MemoryFlow::onTranslationSent(const GbkText& input, const GbkText& english, const GbkText& written)
+{
+    if (english.empty() || english == written)
+        return;
+    const std::uint64_t before = m_memory.revision();
+    m_memory.remember(input, english, m_now());
+    if (m_memory.revision() != before) {
+        diag::info("memory", "a corrected translation was remembered");
+        changed();
+    }
+}
+
+bool MemoryFlow::forget(const GbkText& input)
+{
+    if (!m_memory.forget(input))
+        return false;
+    changed();
+    return true;
+}
+
+void MemoryFlow::onListEdited()
+{
+    saveSoon();
+}
+
+void MemoryFlow::changed()
+{
+    if (m_list)
+        m_list->refresh();
+    saveSoon();
+}
+
+void MemoryFlow::saveSoon()
+{
+    if (!m_saveTimer->isActive())
+        m_saveTimer->start(kSaveDelayMs);
+}
+
+void MemoryFlow::saveNow()
+{
+    if (!m_loaded || !m_writable || m_memory.revision() == m_savedRevision)
+        return;
+    if (m_saving) {
+        saveSoon(); // after the write under way
+        return;
+    }
+    m_saving = true;
+    const std::uint64_t revision = m_memory.revision();
+    m_jobs.start([this, pairs = m_memory.pairs(), path = m_path, revision] {
+        const bool ok = saveMemoryFile(path, formatMemoryFile(pairs));
+        QMetaObject::invokeMethod(
+            this,
+            [this, ok, revision] {
+                m_saving = false;
+                if (ok) {
+                    m_savedRevision = revision;
+                    m_saidFailure = false;
+                } else if (!m_saidFailure) {
+                    m_saidFailure = true;
+                    diag::warning("memory", "the translation memory file could not be written");
+                    say(QStringLiteral("翻译记忆无法写入文件；改动暂时只在本次运行中有效。"));
+                }
+                if (m_memory.revision() != m_savedRevision && ok)
+                    saveSoon();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MemoryFlow::flush()
+{
+    m_saveTimer->stop();
+    if (m_loadTimer && m_loadTimer->isActive()) {
+        // Closed before the file was read: read it now, so what was taught
+        // meanwhile joins it instead of replacing it.
+        m_loadTimer->stop();
+        m_load = std::make_shared<LoadSlot>();
+        m_load->read(m_path, m_now());
+    }
+    adoptLoad();
+    if (!m_loaded || !m_writable || m_memory.revision() == m_savedRevision)
+        return;
+    if (saveMemoryFile(m_path, formatMemoryFile(m_memory.pairs())))
+        m_savedRevision = m_memory.revision();
+    else
+        diag::warning("memory", "the translation memory file could not be written at exit");
+}
+
+void MemoryFlow::say(const QString& text)
+{
+    if (m_list)
+        m_list->setStatus(text);
+}
+
+} // namespace liaison

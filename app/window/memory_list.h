@@ -1,0 +1,56 @@
+#pragma once
+// The list of the translation memory's pairs: a search line, the pairs
+// (Chinese, English, last used), the English editable in place, and 删除
+// for the selected pairs. Self-contained: it works on the memory it is
+// given and says after each change it made, so its owner saves. UI thread.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace liaison {
+
+class TranslationMemory;
+class MemoryTableModel;
+
+class MemoryList : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemoryList(QWidget* parent);
+
+    // The memory shown; it outlives the list (null shows nothing).
+    void setMemory(TranslationMemory* memory);
+    // Reads the memory again (it changed elsewhere); cheap while hidden,
+    // where it waits until the list is shown.
+    void refresh();
+    // A line under the list, for what the owner needs to say.
+    void setStatus(const QString& text);
+
+signals:
+    // The list changed the memory (an English edited, pairs deleted).
+    void memoryEdited();
+    // 存为常用语 on a pair: its texts, UTF-8.
+    void cannedReplyWanted(const QString& chinese, const QString& english);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void deleteSelected();
+    void offerSelected();
+
+    TranslationMemory* m_memory = nullptr;
+    MemoryTableModel* m_model = nullptr;
+    QLineEdit* m_search = nullptr;
+    QTableView* m_table = nullptr;
+    QPushButton* m_deleteButton = nullptr;
+    QPushButton* m_cannedButton = nullptr;
+    QLabel* m_status = nullptr;
+    bool m_stale = true;
+};
+
+} // namespace liaison
