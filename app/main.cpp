@@ -1,29 +1,110 @@
-// Liaison: start-up and the event loop. The program takes no command line.
+// Liaison: the command line, one copy per data folder, start-up and the
+// event loop.
 
+#include "app/command_line.h"
+#include "app/platform/desktop_session.h"
 #include "app/program.h"
 #include "app/program_directory.h"
+#include "app/single_copy.h"
+#include "app/window/main_window.h"
 #include "text/diagnostic_log.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-int main(int, char** argv)
+namespace {
+
+std::string canonicalCurrentFolder(const std::string& fallback)
 {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::current_path(error), error);
+    return error ? fallback : folder.string();
+}
+
+void say(std::FILE* stream, const std::string& line)
+{
+    std::fputs(line.c_str(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace liaison;
+    const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "liaison").filename().string();
+    const Command command = parseCommandLine(std::vector<std::string>(argv, argv + argc));
+    switch (command.kind) {
+    case CommandKind::Help: say(stdout, usageText(name)); return 0;
+    case CommandKind::Version: say(stdout, name + " " LIAISON_VERSION "\n"); return 0;
+    case CommandKind::Invalid: say(stderr, name + ": " + command.error + "\n" + usageText(name)); return 2;
+    default: break;
+    }
+
+    // Placement, keeping on top and the F2 grab need X; a Wayland session
+    // offers it through Xwayland. A platform the user chose wins.
+    const DesktopSession session = currentDesktopSession();
+    if (const std::string platform = platformToRequest(session); !platform.empty())
+        qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(platform));
+
+    // The working folder may be made here; nothing is written into it
+    // before this process knows it is the folder's only copy.
+    const std::string folder = enterWorkingFolder();
+    CopyClaim claim = claimCopy(canonicalCurrentFolder(folder), requestWordOf(command.kind));
+    switch (claim.outcome) {
+    case CopyClaim::Outcome::Delivered:
+        say(stderr,
+            name + ": already running for this data folder; passed it \"" + requestWordOf(command.kind) + "\"\n");
+        return 0;
+    case CopyClaim::Outcome::NotAnswered:
+        say(stderr, name + ": a copy is running for this data folder but did not answer\n");
+        return 1;
+    case CopyClaim::Outcome::First:
+        if (command.kind == CommandKind::Hide) {
+            say(stderr, name + ": not running for this data folder; nothing to hide\n");
+            return 0;
+        }
+        break;
+    case CopyClaim::Outcome::Unguarded:
+        if (command.kind == CommandKind::Hide) {
+            say(stderr, name + ": cannot reach a running copy (" + claim.why + "); nothing hidden\n");
+            return 0;
+        }
+        break;
+    }
+
+    // Beside the chat logs, for support; capped, with one older copy.
     // libcurl is not touched here: it loads and initialises itself at the
     // first fetch (thread-safely), after the window is up.
-    liaison::enterWorkingFolder();
-    // Beside the chat logs, for support; capped, with one older copy.
-    liaison::diag::openFile("liaison.log");
+    diag::openFile("liaison.log");
+    if (claim.outcome == CopyClaim::Outcome::Unguarded)
+        diag::warning("app", "a second start will not find this copy: " + claim.why);
 
     // Qt sees only the program's name, never the rest of the command line.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    diag::info("app", "platform " + QGuiApplication::platformName().toStdString() + "; " + describeSession(session));
 
-    liaison::ProgramHooks hooks;
-    hooks.shippedFolder = liaison::programDirectory();
-    liaison::Program program(std::move(hooks));
+    ProgramHooks hooks;
+    hooks.shippedFolder = programDirectory();
+    Program program(std::move(hooks));
     if (!program.start())
         return -1; // fatal: nothing is saved
-    QObject::connect(&program, &liaison::Program::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+
+    // Declared after the claim, so it stops listening before the lock goes.
+    CopyServer copies;
+    if (claim.lock) {
+        std::string why;
+        if (!copies.listen(claim.socketPath, &why))
+            diag::warning("app", "a second start will not find this copy: " + why);
+        QObject::connect(&copies, &CopyServer::requested, &program,
+            [&program](const QString& word) { applyCopyRequest(&program.window(), word); });
+    }
     return app.exec();
 }

@@ -19,7 +19,9 @@ struct PreparedReply {
     GbkText url;   // empty when no account was looked up yet
     GbkText input; // the input box as it was when the send began
 };
-// Nothing when neither radio is chosen.
+// Nothing when neither radio is chosen or the input line is empty (an
+// empty reply would put an empty bubble in the customer's chat; a reply of
+// spaces is the operator's and goes as typed).
 std::optional<PreparedReply> prepareReply(ReplyForm& form, const RelayAddress& relay);
 // True when a response (any status) came back.
 bool deliverReply(const GbkText& url, const std::shared_ptr<CancelToken>& cancel);

@@ -135,8 +135,14 @@ void writeSetting(const GbkText& file, const GbkText& key, const GbkText& value)
 void restoreSettings(SettingsForm& form)
 {
     const GbkText no = boolToText(false);
-    form.setSendOriginalSelected(!textEquals(readSetting(settingsFile(), "翻译"_gbk), no));
-    form.setSendTranslationSelected(!textEquals(readSetting(settingsFile(), "翻译2"_gbk), no));
+    const bool original = !textEquals(readSetting(settingsFile(), "翻译"_gbk), no);
+    const bool translation = !textEquals(readSetting(settingsFile(), "翻译2"_gbk), no);
+    // One mode, always: the radio the operator sees is the mode a send
+    // uses. A file that names both or neither (a first start names
+    // neither) gets the layout's default, 发送译文.
+    const bool sendOriginal = original && !translation;
+    form.setSendOriginalSelected(sendOriginal);
+    form.setSendTranslationSelected(!sendOriginal);
     form.setAccountText(readSetting(settingsFile(), "账号"_gbk));
 }
 

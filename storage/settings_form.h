@@ -1,6 +1,6 @@
 #pragma once
-// The controls whose state the settings file keeps (UI thread). Setting one
-// radio changes only that radio.
+// The controls whose state the settings file keeps (UI thread). The two
+// send-mode radios are one choice: selecting one clears the other.
 
 #include "text/gbk_text.h"
 

@@ -69,18 +69,23 @@ chroot_pack() {
 # chroot_run <folder> <command...>: runs the command as root inside the tree,
 # in mount and process namespaces of its own: /proc, /dev/pts and /dev/shm
 # are the tree's own and vanish with the command, as does every process it
-# left running.
+# left running. With CHROOT_APT_ARCHIVES set to a folder, downloaded
+# packages are kept there between runs (only the download is saved: what is
+# installed is decided afresh).
 chroot_run() {
   local root=$1; shift
   unshare --mount --pid --fork --propagation private -- /bin/sh -c '
-    root=$1; shift
+    root=$1 archives=$2; shift 2
     mount -t proc proc "$root/proc" &&
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" &&
     mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm" &&
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp" || exit 125
+    if [ -n "$archives" ]; then
+      mkdir -p "$archives/partial" && mount --bind "$archives" "$root/var/cache/apt/archives" || exit 125
+    fi
     exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
       DEBIAN_FRONTEND=noninteractive "$@"
-  ' chroot "$root" "$@"
+  ' chroot "$root" "${CHROOT_APT_ARCHIVES:-}" "$@"
 }
 
 # chroot_remove <folder>: the scratch tree, only if nothing is mounted in it.

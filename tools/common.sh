@@ -11,6 +11,7 @@ LIAISON_PACKAGES=(
   xvfb xauth xdotool x11-utils x11-xserver-utils fonts-noto-cjk imagemagick pulseaudio
   clang
   dpkg-dev file desktop-file-utils appstream xclip curl
+  mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
 )
 # The fuzz pass needs the runtime of the release's own clang.
 case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" in
@@ -38,7 +39,13 @@ liaison_install_packages() {
 # liaison_build <build dir> [extra cmake args...]
 liaison_build() {
   local dir=$1; shift
-  cmake -S "$LIAISON_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+  # A warm compiler cache (a developer's machine, a second CI run) turns a
+  # rebuild of unchanged files into copies; a fresh machine builds as before.
+  local launcher=()
+  if command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$LIAISON_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
 

@@ -6,7 +6,7 @@ set -euo pipefail
 deb=$1
 say() { echo "check: $*"; }
 fail() { echo "check: FAIL $*"; exit 1; }
-quiet_apt() { apt-get -y -q -o Dpkg::Use-Pty=0 "$@"; }
+quiet_apt() { apt-get -y -q -o Dpkg::Use-Pty=0 -o APT::Keep-Downloaded-Packages=true "$@"; }
 
 apt-get update -q >/dev/null
 before=$(dpkg-query -W -f='${Package}\n' | sort)
@@ -31,7 +31,7 @@ for _ in $(seq 1 100); do [ -e /tmp/.X11-unix/X7 ] && break; sleep 0.1; done
 [ -e /tmp/.X11-unix/X7 ] || fail "Xvfb did not start"
 export DISPLAY=:7
 
-user=operator
+user=liaisonuser
 useradd -m -s /bin/sh "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
 runtime=/run/user/$(id -u "$user")

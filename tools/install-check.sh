@@ -44,6 +44,7 @@ cp "$here/install-check-inside.sh" "$tree/var/tmp/"
 started=$(date +%s)
 
 code=0
+export CHROOT_APT_ARCHIVES="$LIAISON_CHROOT_CACHE/$suite-archives"
 chroot_run "$tree" /bin/bash /var/tmp/install-check-inside.sh "/var/tmp/$(basename "$deb")" \
   >"$scratch/inside.log" 2>&1 || code=$?
 mkdir -p "$root/dist/$suite"

@@ -14,7 +14,7 @@
 # release's own lintian checks it. What lands in dist/<suite>/:
 #   liaison_<version>_<arch>.deb, lintian.txt, build.log
 # The chroot with the build dependencies is kept between runs (in
-# /var/cache/liaison-chroots) and made again when debian/control changes.
+# /var/cache/liaison-chroots) and made again when the Build-Depends change.
 # Everything runs at the lowest priority: the machine stays usable.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -66,7 +66,7 @@ if [ $test_mode -eq 1 ]; then
 fi
 
 # The chroot with the build dependencies, kept while debian/control is the same.
-key=$(sha256sum "$root/debian/control" | cut -c1-16)
+key=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$root/debian/control" | sha256sum | cut -c1-16)
 prepared="$LIAISON_CHROOT_CACHE/$suite-build-$key.tar"
 if [ ! -s "$prepared" ]; then
   echo "package: installing the build dependencies into a $suite chroot"

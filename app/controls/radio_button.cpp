@@ -5,15 +5,21 @@ namespace liaison {
 RadioButton::RadioButton(const QString& caption, QWidget* parent)
     : QRadioButton(caption, parent)
 {
-    // Qt's exclusivity would also apply to the program's writes.
+    // The partner is named explicitly rather than found among the parent's
+    // children, where Qt's own exclusivity would look.
     setAutoExclusive(false);
+}
+
+void RadioButton::setSelected(bool selected)
+{
+    setChecked(selected);
+    if (selected && m_partner)
+        m_partner->setChecked(false);
 }
 
 void RadioButton::nextCheckState()
 {
-    setChecked(true);
-    if (m_partner)
-        m_partner->setChecked(false);
+    setSelected(true);
 }
 
 } // namespace liaison

@@ -1,7 +1,7 @@
 #pragma once
-// A radio button of a two-button group where only the user's click clears
-// the partner: a write by the program changes this button alone, so both
-// may end up selected (the settings restore each one separately).
+// A radio button of a two-button group: selecting it, by a click or by the
+// program, clears the partner, so at most one of the two is ever selected.
+// Clearing it leaves the partner as it is.
 
 #include <QRadioButton>
 
@@ -14,7 +14,7 @@ public:
 
     void setPartner(RadioButton* partner) { m_partner = partner; }
     bool selected() const { return isChecked(); }
-    void setSelected(bool selected) { setChecked(selected); }
+    void setSelected(bool selected);
 
 protected:
     // A click selects (never clears) this button and clears the partner.

@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SendModeTest,
     ::testing::Values(SendCase{"ChineseTyped", Mode::Original, "\xC4\xE3\xBA\xC3", "", "%E4%BD%A0%E5%A5%BD"},
         SendCase{"LettersEncodedToo", Mode::Original, "ok", "", "%6F%6B"},
         SendCase{"SpaceAndHashCutNothing", Mode::Original, "a b#c", "", "%61%20%62%23%63"},
-        SendCase{"EmptyInputSendsEmptyKey", Mode::Original, "", "", ""},
+        SendCase{"OnlySpacesAreSentAsTyped", Mode::Original, "  ", "", "%20%20"},
         SendCase{"TranslationWhateverTheInput", Mode::Translation, "\xC4\xE3", "Hi", "%48%69"}),
     [](const ::testing::TestParamInfo<SendCase>& info) { return std::string(info.param.name); });
 
@@ -112,6 +112,7 @@ TEST_P(UnsentTest, TypedTextStays)
     for (int i = 0; i < c.chineseCharacters; ++i)
         input += "\xC4\xE3";
     form.input = GbkText(input);
+    form.myTranslation = GbkText("Hi"); // a stale English never goes alone
     relay.set(GbkText(c.relayAddress == "sim" ? simulator().baseUrl() + "relay/acc/" : c.relayAddress));
 
     EXPECT_EQ(sendReply(form, relay), c.outcome);
@@ -122,6 +123,9 @@ TEST_P(UnsentTest, TypedTextStays)
 
 INSTANTIATE_TEST_SUITE_P(Failures, UnsentTest,
     ::testing::Values(UnsentCase{"NeitherRadio", Mode::Neither, "sim", 2, SendOutcome::NothingToSend},
+        // An empty input line sends nothing, whatever the English pane holds.
+        UnsentCase{"EmptyInputOriginal", Mode::Original, "sim", 0, SendOutcome::NothingToSend},
+        UnsentCase{"EmptyInputTranslation", Mode::Translation, "sim", 0, SendOutcome::NothingToSend},
         UnsentCase{"NoRelayAddressYet", Mode::Original, "", 2, SendOutcome::NotSent},
         // Port 1 on the loopback: nobody listens there.
         UnsentCase{"RelayUnreachable", Mode::Original, "http://127.0.0.1:1/relay/acc/", 2, SendOutcome::NotSent},

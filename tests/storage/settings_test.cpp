@@ -77,10 +77,11 @@ TEST_P(SaveSettingsTest, WritesTheFileAndReadsItBack)
     saveSettings(saved);
     EXPECT_EQ(settingsFileBytes(), c.after);
 
+    // Read back as one mode: 发送原文 only when it alone was saved.
     FormRecorder restored;
     restoreSettings(restored);
-    EXPECT_EQ(restored.original, c.original);
-    EXPECT_EQ(restored.translation, c.translation);
+    EXPECT_EQ(restored.original, c.original && !c.translation);
+    EXPECT_EQ(restored.translation, !restored.original);
     EXPECT_EQ(restored.account, saved.account);
 }
 
@@ -185,19 +186,26 @@ TEST_P(RestoreSettingsTest, AppliesTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, RestoreSettingsTest,
-    ::testing::Values(RestoreCase{"NoFile", std::nullopt, true, true, ""}, RestoreCase{"EmptyFile", "", true, true, ""},
+    // Exactly one mode comes back: the key that alone is not "假", else 发送译文.
+    ::testing::Values(RestoreCase{"NoFile", std::nullopt, false, true, ""},
+        RestoreCase{"EmptyFile", "", false, true, ""},
+        RestoreCase{"BothSelected", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n"), false,
+            true, "abc"},
         RestoreCase{"BothNotSelected", fileBytes(":::翻译---->>假\r\n:::翻译2---->>假\r\n:::账号---->>abc\r\n"), false,
-            false, "abc"},
-        // Only exactly "假" means not selected.
-        RestoreCase{"FalseWithTrailingSpace", fileBytes(":::翻译---->>假 \r\n:::翻译2---->>x\r\n"), true, true, ""},
+            true, "abc"},
+        RestoreCase{"OriginalOnly", fileBytes(":::翻译---->>真\r\n:::翻译2---->>假\r\n"), true, false, ""},
+        RestoreCase{"TranslationOnly", fileBytes(":::翻译---->>假\r\n:::翻译2---->>真\r\n"), false, true, ""},
+        // Only exactly "假" means not selected: garbage counts as selected.
+        RestoreCase{"GarbageAgainstFalse", fileBytes(":::翻译---->>yes\r\n:::翻译2---->>假\r\n"), true, false, ""},
+        RestoreCase{"FalseWithTrailingSpace", fileBytes(":::翻译---->>假 \r\n:::翻译2---->>x\r\n"), false, true, ""},
         RestoreCase{"LongerKeyOnly", fileBytes(":::翻译2---->>假\r\n"), true, false, ""},
-        RestoreCase{"ValueWithLoneLf", fileBytes(":::账号---->>a\nb\r\n"), true, true, "a\nb"},
-        RestoreCase{"ValueWithLoneCr", fileBytes(":::账号---->>a\rb\r\n"), true, true, "a\rb"},
-        RestoreCase{"KeyLineAtEndWithoutCrLf", fileBytes(":::翻译---->>假\r\n:::账号---->>abc"), false, true, ""},
-        RestoreCase{"FirstOfDuplicates", fileBytes(":::账号---->>one\r\n:::账号---->>two\r\n"), true, true, "one"},
-        RestoreCase{"EmptyFirstOfDuplicates", fileBytes(":::账号---->>\r\n:::账号---->>two\r\n"), true, true, ""},
+        RestoreCase{"ValueWithLoneLf", fileBytes(":::账号---->>a\nb\r\n"), false, true, "a\nb"},
+        RestoreCase{"ValueWithLoneCr", fileBytes(":::账号---->>a\rb\r\n"), false, true, "a\rb"},
+        RestoreCase{"KeyLineAtEndWithoutCrLf", fileBytes(":::翻译---->>真\r\n:::翻译2---->>假"), false, true, ""},
+        RestoreCase{"FirstOfDuplicates", fileBytes(":::账号---->>one\r\n:::账号---->>two\r\n"), false, true, "one"},
+        RestoreCase{"EmptyFirstOfDuplicates", fileBytes(":::账号---->>\r\n:::账号---->>two\r\n"), false, true, ""},
         RestoreCase{"ZeroByteEndsTheText", std::string(":::") + fileBytes("账号---->>ab") + std::string("\0c\r\n", 4),
-            true, true, ""}),
+            false, true, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

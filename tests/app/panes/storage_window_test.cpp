@@ -57,13 +57,13 @@ TEST_F(StorageWindowTest, FirstStartEverThenRestartsTheSameDay)
     startProgram();
     EXPECT_EQ(utf8(controls().chatLogBox->text()), "");
     EXPECT_EQ(controls().historyFileList->count(), 0);
-    EXPECT_TRUE(controls().sendOriginalRadio->selected());
+    EXPECT_FALSE(controls().sendOriginalRadio->selected());
     EXPECT_TRUE(controls().sendTranslationRadio->selected());
     EXPECT_EQ(utf8(controls().accountBox->text()), "");
     closeProgram();
 
     EXPECT_EQ(TempProgramDir::readNative(programDir.file(todayLogName())), "");
-    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>\r\n");
+    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>\r\n");
 
     startProgram();
     controls().chatLogBox->append(gbk("客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n"));
@@ -79,7 +79,38 @@ TEST_F(StorageWindowTest, FirstStartEverThenRestartsTheSameDay)
     EXPECT_EQ(readGbkFileAsUtf8(todayLogName()),
         "客： 2019年3月7日14时5分9秒\r\nfirst\r\n\r\n我： 2019年3月7日15时5分9秒\r\nsecond\r\n\r\n");
     // The empty account line was filled in, not followed by another one.
-    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n");
+    EXPECT_EQ(readGbkFileAsUtf8("setting.ini"), ":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>abc\r\n");
+}
+
+// The radio that is lit is the mode a send uses: one of them, always, and
+// what the next exit writes says the same.
+TEST_F(StorageWindowTest, SendModeComesBackAsOneRadio)
+{
+    struct Row {
+        const char* file; // "" for none
+        bool original;
+    };
+    const Row rows[] = {
+        {":::翻译---->>真\r\n:::翻译2---->>真\r\n", false},
+        {":::翻译---->>假\r\n:::翻译2---->>假\r\n", false},
+        {":::翻译---->>真\r\n:::翻译2---->>假\r\n", true},
+        {":::翻译---->>假\r\n:::翻译2---->>真\r\n", false},
+        {":::账号---->>abc\r\n", false},
+        {":::翻译---->>1\r\n:::翻译2---->>假\r\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        writeGbkFile("setting.ini", row.file);
+        startProgram();
+        EXPECT_EQ(controls().sendOriginalRadio->selected(), row.original);
+        EXPECT_EQ(controls().sendTranslationRadio->selected(), !row.original);
+        closeProgram();
+        const std::string saved = readGbkFileAsUtf8("setting.ini");
+        EXPECT_NE(
+            saved.find(row.original ? ":::翻译---->>真\r\n:::翻译2---->>假" : ":::翻译---->>假\r\n:::翻译2---->>真"),
+            std::string::npos)
+            << saved;
+    }
 }
 
 TEST_F(StorageWindowTest, RunAcrossMidnightLeavesTheOldDayAsItWas)

@@ -199,7 +199,7 @@ TEST(InputKeyEvent, ComesBeforeTheBoxSeesTheKeyAndForEachRepeat)
     EXPECT_EQ(box.text(), gbk("a")); // the key was not consumed; Enter adds nothing
 }
 
-TEST(RadioButtons, WritesChangeOneButtonClicksClearThePartner)
+TEST(RadioButtons, SelectingOneByClickOrWriteClearsThePartner)
 {
     RadioButton original(QStringLiteral("o"), nullptr);
     RadioButton translation(QStringLiteral("t"), nullptr);
@@ -208,7 +208,7 @@ TEST(RadioButtons, WritesChangeOneButtonClicksClearThePartner)
 
     original.setSelected(true);
     translation.setSelected(true);
-    EXPECT_TRUE(original.selected());
+    EXPECT_FALSE(original.selected());
     EXPECT_TRUE(translation.selected());
 
     original.click();
@@ -218,7 +218,7 @@ TEST(RadioButtons, WritesChangeOneButtonClicksClearThePartner)
     original.click(); // clicking the selected one keeps it selected
     EXPECT_TRUE(original.selected());
 
-    original.setSelected(false);
+    original.setSelected(false); // clearing one selects nothing else
     EXPECT_FALSE(original.selected());
     EXPECT_FALSE(translation.selected());
 

@@ -46,8 +46,8 @@ TEST_F(ProgramTest, StartsOnTheAccountPageWithNothingSaved)
     EXPECT_EQ(c.tabs->tabText(1), u("历史记录"));
     EXPECT_EQ(c.tabs->tabText(2), u("我的账户"));
 
-    // No "setting.ini": both radios come up selected and the account is empty.
-    EXPECT_TRUE(c.sendOriginalRadio->selected());
+    // No "setting.ini": 发送译文 alone and the account is empty.
+    EXPECT_FALSE(c.sendOriginalRadio->selected());
     EXPECT_TRUE(c.sendTranslationRadio->selected());
     EXPECT_TRUE(c.accountBox->text().empty());
     EXPECT_TRUE(c.chatLogBox->text().empty());

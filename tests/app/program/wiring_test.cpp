@@ -112,6 +112,37 @@ TEST_F(WiringTest, SendButtonSendsTheOriginalWhenChosen)
     EXPECT_EQ(sends[0], "/relay/acct/send.asp?id=admin&key=%6F%6B");
 }
 
+TEST_F(WiringTest, EmptyInputSendsNothingInEitherModeSpacesAreSent)
+{
+    startProgram();
+    const Controls& c = controls();
+    lookUp("acct");
+    struct Row {
+        RadioButton* mode;
+        const char* input;
+        bool enter; // else the send button
+    };
+    // The row of spaces comes last: once it has gone, every send before it
+    // would have gone too (they run in order on the UI thread).
+    const Row rows[] = {
+        {c.sendOriginalRadio, "", true},
+        {c.sendOriginalRadio, "", false},
+        {c.sendTranslationRadio, "", true},
+        {c.sendTranslationRadio, "", false},
+        {c.sendOriginalRadio, "  ", true},
+    };
+    for (const Row& row : rows) {
+        row.mode->click();
+        c.inputBox->setText(gbk(row.input));
+        if (row.enter)
+            QTest::keyClick(c.inputBox->editor(), Qt::Key_Return);
+        else
+            c.sendButton->click();
+    }
+    ASSERT_TRUE(waitUntil([&] { return c.inputBox->text().empty(); }));
+    EXPECT_EQ(targetsOf("/relay/acct/send.asp"), std::vector<std::string>{"/relay/acct/send.asp?id=admin&key=%20%20"});
+}
+
 TEST_F(WiringTest, FailedLookupShowsTheFallbackMessage)
 {
     startProgram();
