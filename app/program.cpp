@@ -5,6 +5,9 @@
 #include "app/adapters/ui_bridge.h"
 #include "app/adapters/window_chat_view.h"
 #include "app/adapters/window_ports.h"
+#include "app/canned_reply_store.h"
+#include "app/canned_tab_flow.h"
+#include "app/canned_typing_flow.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
 #include "app/controls/period_timer.h"
@@ -12,9 +15,11 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/controls/virtual_key.h"
+#include "app/desktop_shortcut_flow.h"
 #include "app/engine_settings_flow.h"
 #include "app/event_wiring.h"
 #include "app/media/sound_player_qt.h"
+#include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
 #include "app/platform/termination.h"
 #include "app/send_flow.h"
@@ -26,6 +31,7 @@
 #include "relay/account_lookup.h"
 #include "relay/poll_scheduler.h"
 #include "relay/relay_poll.h"
+#include "storage/canned_replies.h"
 #include "storage/chat_log.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -34,6 +40,7 @@
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -93,6 +100,7 @@ Program::Program(ProgramHooks hooks)
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
+    addCannedReplies(translatorOf(engines));
     EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -147,6 +155,13 @@ bool Program::start()
         m_hotKeyId = registerToggleHotKey(*m_hotKey, c.enterSendLabel, 0, kVirtualKeyF2);
         if (m_hotKeyId == 0)
             diag::warning("app", "F2 could not be taken as a global hot key");
+        // Where the desktop hears the keys rather than an X server (Wayland),
+        // F2 comes from the desktop's portal, or the account page says how
+        // to have it.
+        m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
+            m_hooks.session.value_or(currentDesktopSession()),
+            toggleCommandFor(QCoreApplication::applicationFilePath()));
+        m_desktopShortcut->start(QDBusConnection::sessionBus());
     }
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
@@ -168,6 +183,20 @@ bool Program::start()
     }
     diag::info("app", "started");
     return true;
+}
+
+void Program::addCannedReplies(TranslateFunction translate)
+{
+    // "常用语.txt" beside "setting.ini"; the input line offers its replies and
+    // the panes take an inserted reply's approved English as its translation.
+    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath());
+    const Controls& c = m_window->controls();
+    m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
+    m_panes->addLocalTranslation(
+        [typing = m_cannedTyping.get()](const GbkText& input) { return typing->localTranslation(input); });
+    m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
+    m_cannedTab = std::make_unique<CannedTabFlow>(
+        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_jobs, m_requests);
 }
 
 void Program::stopWorkers()

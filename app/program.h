@@ -4,6 +4,7 @@
 // handlers that the wiring table connects to the controls' events.
 
 #include "app/adapters/url_opener.h"
+#include "app/platform/desktop_session.h"
 #include "net/cancel_token.h"
 #include "relay/account_lookup.h"
 #include "relay/relay_ports.h"
@@ -16,10 +17,15 @@
 #include <QThreadPool>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace liaison {
 
+class CannedReplyStore;
+class CannedTabFlow;
+class CannedTypingFlow;
+class DesktopShortcutFlow;
 class EngineSettingsFlow;
 class GlobalHotKey;
 class MainWindow;
@@ -37,6 +43,7 @@ struct ProgramHooks {
     std::function<void(const QString&)> fatal; // an error box
     SoundPlayer* sounds = nullptr;             // the MP3 player
     bool hotKey = true;                        // false: F2 is not grabbed
+    std::optional<DesktopSession> session;     // the environment's
     // The folder of what the program ships: the sounds and the default
     // "endpoints.ini". Start-up gives the program's own folder; empty means
     // the current directory (the working folder) holds them too.
@@ -85,6 +92,7 @@ signals:
     void finished();
 
 private:
+    void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
     void onLookupFinished(const LookupOutcome& outcome);
 
@@ -109,7 +117,11 @@ private:
     std::unique_ptr<QThreadPool> m_jobs;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;
+    std::unique_ptr<CannedReplyStore> m_cannedReplies;
+    std::unique_ptr<CannedTypingFlow> m_cannedTyping;
+    std::unique_ptr<CannedTabFlow> m_cannedTab;
     std::unique_ptr<GlobalHotKey> m_hotKey;
+    std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
 };

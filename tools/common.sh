@@ -12,6 +12,8 @@ LIAISON_PACKAGES=(
   clang
   dpkg-dev file desktop-file-utils appstream xclip curl
   mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
+  dbus-daemon libglib2.0-bin gnome-settings-daemon-common
+  fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )
 # The fuzz pass needs the runtime of the release's own clang.
 case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" in

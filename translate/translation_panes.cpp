@@ -97,6 +97,11 @@ void TranslationPanes::sourceChanged(Pane source)
     }
 
     const GbkText text = m_panes.paneText(source);
+    if (source == Pane::Input) {
+        m_englishLocal = false;
+        if (answerLocally(chain, text))
+            return;
+    }
     chain.worker->request(text);
     if (text.empty()) {
         // Nothing to translate: the target follows at once, no request.
@@ -113,13 +118,33 @@ void TranslationPanes::sourceChanged(Pane source)
         chain.worker->hurry();
 }
 
+bool TranslationPanes::answerLocally(Chain& chain, const GbkText& text)
+{
+    if (text.empty())
+        return false;
+    for (const LocalTranslationLookup& lookup : m_localSources) {
+        const std::optional<LocalTranslation> local = lookup(text);
+        if (!local || local->english.empty())
+            continue;
+        chain.worker->request(GbkText()); // what was waiting is not needed now
+        m_englishLocal = true;
+        chain.state = State::Ready;
+        chain.failure = GbkText();
+        writeTarget(chain, local->english, GbkText(), local->tag);
+        if (m_onEnglishSettled)
+            m_onEnglishSettled();
+        return true;
+    }
+    return false;
+}
+
 void TranslationPanes::deliver(Chain& chain, const GbkText& text, const TranslationResult& result)
 {
     // An answer for a text the pane no longer holds is history: a request
     // for the newer text is already on its way.
     if (m_panes.paneText(chain.source) != text)
         return;
-    if (&chain == &m_chains[kInput] && m_englishByHand)
+    if (&chain == &m_chains[kInput] && (m_englishByHand || m_englishLocal))
         return;
     if (result.ok()) {
         chain.state = State::Ready;
@@ -175,6 +200,11 @@ void TranslationPanes::hurryEnglish()
 void TranslationPanes::setEnglishSettledHandler(std::function<void()> handler)
 {
     m_onEnglishSettled = std::move(handler);
+}
+
+void TranslationPanes::addLocalTranslation(LocalTranslationLookup lookup)
+{
+    m_localSources.push_back(std::move(lookup));
 }
 
 } // namespace liaison

@@ -7,6 +7,7 @@
 // A translation names its engine beside the pane; a failed one empties its
 // pane and shows why as the pane's notice.
 
+#include "translate/local_translation.h"
 #include "translate/pane_port.h"
 #include "translate/translation_client.h"
 #include "translate/translation_engine.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace liaison {
 
@@ -57,6 +59,10 @@ public:
     // Runs on the UI thread whenever the input's translation settles
     // (applied or failed).
     void setEnglishSettledHandler(std::function<void()> handler);
+    // A source asked, in the order added, before the engines translate the
+    // input; the first that knows the input answers it and no engine is
+    // asked. The back-translation runs as usual.
+    void addLocalTranslation(LocalTranslationLookup lookup);
 
 private:
     enum class State { Ready, Waiting, Failed };
@@ -71,6 +77,8 @@ private:
     };
 
     Chain& chainOf(Pane source);
+    // The input answered by a local source: true when one knew it.
+    bool answerLocally(Chain& chain, const GbkText& text);
     void deliver(Chain& chain, const GbkText& text, const TranslationResult& result);
     void writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine);
 
@@ -81,6 +89,8 @@ private:
     bool m_writing = false;       // one of our own pane writes is under way
     bool m_englishByHand = false; // the English pane was edited after the last input change
     std::function<void()> m_onEnglishSettled;
+    std::vector<LocalTranslationLookup> m_localSources;
+    bool m_englishLocal = false; // the English pane holds a local answer for the input
 };
 
 } // namespace liaison

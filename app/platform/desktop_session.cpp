@@ -1,5 +1,7 @@
 #include "app/platform/desktop_session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace liaison {
@@ -37,6 +39,14 @@ std::string describeSession(const DesktopSession& session)
     return "session type " + (session.sessionType.empty() ? std::string("unset") : session.sessionType) + ", desktop "
         + (session.desktop.empty() ? std::string("unset") : session.desktop) + ", Wayland display "
         + (session.waylandDisplay ? "set" : "unset") + ", X display " + (session.x11Display ? "set" : "unset");
+}
+
+bool isGnomeDesktop(const DesktopSession& session)
+{
+    std::string desktop = session.desktop;
+    std::transform(
+        desktop.begin(), desktop.end(), desktop.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return desktop.find("gnome") != std::string::npos;
 }
 
 } // namespace liaison

@@ -38,6 +38,10 @@ inline bool waylandOnly(const DesktopSession& session)
     return session.wayland && !session.x11Display;
 }
 
+// Whether the desktop is GNOME (alone or among the names it gives, as in
+// "ubuntu:GNOME").
+bool isGnomeDesktop(const DesktopSession& session);
+
 // One line for the diagnostic log: the session type and displays.
 std::string describeSession(const DesktopSession& session);
 

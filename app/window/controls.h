@@ -7,6 +7,8 @@ class QPushButton;
 
 namespace liaison {
 
+class CannedRepliesPage;
+class DesktopNoticeRow;
 class EditBox;
 class EngineSettingsGroup;
 class FileListBox;
@@ -61,7 +63,11 @@ struct Controls {
     Label* lineStatusLabel = nullptr;
     EditBox* lineStatusBox = nullptr;
     EngineSettingsGroup* engineSettingsGroup = nullptr; // "翻译服务"
+    DesktopNoticeRow* desktopNoticeRow = nullptr;       // what the desktop decides (Wayland)
     Label* supportLink = nullptr;
+
+    // Page 3 "常用语"
+    CannedRepliesPage* cannedRepliesPage = nullptr;
 };
 
 } // namespace liaison

@@ -42,7 +42,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
         && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget == this || isAncestorOf(widget)) {
-            close();
+            if (!m_escape || !m_escape())
+                close();
             return true;
         }
     }

@@ -6,6 +6,7 @@
 #include "app/window/controls.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace liaison {
 
@@ -15,6 +16,9 @@ public:
     MainWindow();
 
     const Controls& controls() const { return m_controls; }
+    // Asked first when Esc is pressed: true when it used the key (closed a
+    // list), and the window stays.
+    void setEscapeHandler(std::function<bool()> handler) { m_escape = std::move(handler); }
 
 signals:
     // The window accepted a close and is about to go away; once per window.
@@ -27,6 +31,7 @@ protected:
 private:
     Controls m_controls;
     bool m_closed = false;
+    std::function<bool()> m_escape;
 };
 
 } // namespace liaison

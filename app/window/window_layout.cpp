@@ -7,6 +7,8 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
+#include "app/window/canned_replies_page.h"
+#include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
 
 #include <QFrame>
@@ -18,7 +20,7 @@ namespace liaison {
 
 namespace {
 
-enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup };
+enum class Kind { Picture, Tabs, Edit, Frame, Button, Label, Radio, FileList, EngineGroup, NoticeRow, CannedPage };
 
 enum Look : unsigned {
     Plain = 0,
@@ -79,6 +81,7 @@ constexpr ControlRow kControls[] = {
     {"accountLabel", Kind::Label, "tabs", 2, 34, 36, 40, 48, "账号：", Plain},
     {"accountBox", Kind::Edit, "tabs", 2, 83, 38, 234, 40, "test", Plain},
     {"lookupButton", Kind::Button, "tabs", 2, 328, 36, 107, 40, "检测与绑定", Plain},
+    {"desktopNoticeRow", Kind::NoticeRow, "tabs", 2, 83, 90, 808, 28, "", Plain},
     {"webLinkLabel", Kind::Label, "tabs", 2, 9, 145, 57, 24, "网页链接：", Plain},
     {"webLinkBox", Kind::Edit, "tabs", 2, 83, 135, 448, 40, "", Plain},
     {"openWebButton", Kind::Button, "tabs", 2, 534, 133, 127, 40, "打开网页端", Plain},
@@ -89,6 +92,8 @@ constexpr ControlRow kControls[] = {
     {"lineStatusBox", Kind::Edit, "tabs", 2, 83, 280, 808, 40, "", Plain},
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
+
+    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
 };
 
 QString fromUtf8(const char* text)
@@ -115,7 +120,9 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         label->setText(caption);
         return label;
     }
-    case Kind::Tabs: return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户")}, parent);
+    case Kind::Tabs:
+        return new TabControl(
+            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;
@@ -138,6 +145,8 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::Radio: return new RadioButton(caption, parent);
     case Kind::FileList: return new FileListBox(parent);
     case Kind::EngineGroup: return new EngineSettingsGroup(parent);
+    case Kind::NoticeRow: return new DesktopNoticeRow(parent);
+    case Kind::CannedPage: return new CannedRepliesPage(parent);
     }
     return nullptr;
 }
@@ -232,6 +241,8 @@ Controls buildWindowControls(QWidget* window)
     c.lineStatusBox = find<EditBox>(window, "lineStatusBox");
     c.engineSettingsGroup = find<EngineSettingsGroup>(window, "engineSettingsGroup");
     c.supportLink = find<Label>(window, "supportLink");
+    c.desktopNoticeRow = find<DesktopNoticeRow>(window, "desktopNoticeRow");
+    c.cannedRepliesPage = find<CannedRepliesPage>(window, "cannedRepliesPage");
 
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);

@@ -320,3 +320,71 @@ TEST_F(TranslationPanesTest, ShutdownWhileARequestHangsEndsAtOnce)
 }
 
 } // namespace
+
+// An English known beforehand (an approved canned reply) answers the input
+// at once, tagged with its source; any other text goes to the engines.
+struct LocalCase {
+    const char* name;
+    std::vector<const char*> typed; // the input, write after write
+    const char* english;
+    const char* tag;
+    std::vector<Ask> asks;
+};
+
+void PrintTo(const LocalCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LocalTranslationTest : public TranslationPanesTest, public ::testing::WithParamInterface<LocalCase> {
+protected:
+    void SetUp() override
+    {
+        chains->addLocalTranslation([](const GbkText& input) -> std::optional<LocalTranslation> {
+            if (input == gbk("非常感谢"))
+                return LocalTranslation{gbk("Thank you very much."), gbk("常用语")};
+            return std::nullopt;
+        });
+    }
+};
+
+TEST_P(LocalTranslationTest, KnownInputIsAnsweredWithoutAnEngine)
+{
+    const LocalCase& c = GetParam();
+    for (const char* text : c.typed)
+        type(Pane::Input, text);
+    const std::string back = std::string("[zh-CN]") + c.english;
+    ASSERT_TRUE(settles(Pane::BackTranslation, back)) << panes.utf8(Pane::BackTranslation);
+    ui.runFor(300ms);
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), c.english);
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], c.tag);
+    EXPECT_EQ(panes.engines[Pane::BackTranslation], "Google");
+    EXPECT_EQ(chains->englishState(), English::Ready);
+    EXPECT_EQ(translator.asks(), c.asks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, LocalTranslationTest,
+    ::testing::Values(
+        LocalCase{"Known", {"非常感谢"}, "Thank you very much.", "常用语", {{"en", "Thank you very much."}}},
+        LocalCase{"EditedAfter", {"非常感谢", "非常感谢！"}, "[en]非常感谢！", "Google",
+            {{"en", "Thank you very much."}, {"zh-CN", "非常感谢！"}, {"en", "[en]非常感谢！"}}},
+        // Typed up to the known text: the texts on the way are never asked for.
+        LocalCase{
+            "TypedUpToIt", {"非常", "非常感谢"}, "Thank you very much.", "常用语", {{"en", "Thank you very much."}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalTranslationTest, LateEngineAnswerNeverReplacesIt)
+{
+    translator.hold();
+    type(Pane::Input, "非常感谢"); // asked of the engine before the source knew it
+    ASSERT_TRUE(translator.waitForAsks(1));
+    chains->addLocalTranslation([](const GbkText&) -> std::optional<LocalTranslation> {
+        return LocalTranslation{gbk("Thanks!"), gbk("常用语")};
+    });
+    type(Pane::Input, "非常感谢");
+    translator.release();
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN]Thank you very much."));
+    ui.runFor(300ms);
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "Thank you very much.");
+    EXPECT_EQ(panes.engines[Pane::MyTranslation], "常用语");
+}

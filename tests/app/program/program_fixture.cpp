@@ -37,6 +37,9 @@ ProgramHooks ProgramTest::hooks()
     h.fatal = [this](const QString& text) { fatalErrors.push_back(text); };
     h.sounds = &sounds;
     h.hotKey = false;
+    // An X11 session whatever desktop the tests run in, so that none of
+    // them asks that desktop's portal for F2.
+    h.session = session(false, true, "");
     return h;
 }
 

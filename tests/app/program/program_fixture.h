@@ -51,6 +51,16 @@ private:
     std::vector<std::string> m_played;
 };
 
+// A session of this kind, the rest unset.
+inline DesktopSession session(bool wayland, bool x11Display, std::string desktop)
+{
+    DesktopSession s;
+    s.wayland = wayland;
+    s.x11Display = x11Display;
+    s.desktop = std::move(desktop);
+    return s;
+}
+
 // Runs the event loop until `done` holds; false when the time ran out.
 bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 

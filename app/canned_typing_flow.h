@@ -1,0 +1,71 @@
+#pragma once
+// Canned replies in the input line. "/" (or "、") at the start of the line
+// or after a space opens the list of matching replies over the input line;
+// typing goes on filtering it, Up/Down move, Enter, Tab or a click put the
+// reply's Chinese in place of the "/code", Esc closes the list and leaves
+// the text. While the list is open Enter never sends.
+//
+// The input then holds exactly a reply: its approved English is the input's
+// translation (localTranslation) until the input changes in any way.
+// UI thread only.
+
+#include "translate/local_translation.h"
+
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QLineEdit;
+
+namespace liaison {
+
+class CannedReplyStore;
+class EditBox;
+class ReplyPopup;
+
+class CannedTypingFlow : public QObject {
+    Q_OBJECT
+public:
+    // The popup is a child of `window`. The store and the box outlive the flow.
+    // Owned by the program, destroyed before the store and the window.
+    CannedTypingFlow(CannedReplyStore& store, EditBox& inputBox, QWidget* window);
+
+    bool listOpen() const;
+    // Esc in the window: closes the list; false when none was open (the
+    // window's own Esc applies).
+    bool closeListOnEscape();
+    // For the panes: the approved English of the reply just inserted.
+    std::optional<LocalTranslation> localTranslation(const GbkText& input) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void update();
+    void insert(int row);
+    void close();
+    // A problem with the file, said once in the empty input line.
+    void sayNotice();
+
+    CannedReplyStore& m_store;
+    EditBox& m_inputBox;
+    QLineEdit* m_line = nullptr;
+    ReplyPopup* m_popup = nullptr;
+    std::vector<std::size_t> m_shown; // the list's rows, as reply indices
+    int m_queryStart = -1;            // where the "/" is, in characters
+    int m_dismissedAt = -1;           // the "/" whose list Esc closed
+
+    // The reply inserted last, while the input holds it unchanged.
+    struct Inserted {
+        GbkText chinese;
+        GbkText english;
+        quint64 revision = 0;
+    };
+    std::optional<Inserted> m_inserted;
+    bool m_inserting = false;
+    QString m_said;             // the notice said last
+    bool m_placeholder = false; // the input line's placeholder is ours
+};
+
+} // namespace liaison

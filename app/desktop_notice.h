@@ -1,0 +1,27 @@
+#pragma once
+// The line on the account page that says what the desktop, rather than
+// the program, decides on a Wayland session: where F2 comes from and, with
+// no X display at all, placement and keeping on top too. Pure: the session
+// and the portal's answer in, the words out.
+
+#include "app/platform/desktop_session.h"
+
+#include <string>
+
+namespace liaison {
+
+// Where the desktop's global-shortcut portal stands for our F2.
+enum class PortalState {
+    Asking,      // asked, no answer yet
+    Bound,       // the desktop delivers the shortcut to us
+    Unavailable, // no portal, or it refused: F2 must come from elsewhere
+};
+
+struct DesktopNotice {
+    std::string text;                // UTF-8; empty: nothing to say
+    bool offerGnomeShortcut = false; // show the button that adds GNOME's shortcut
+};
+
+DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal);
+
+} // namespace liaison

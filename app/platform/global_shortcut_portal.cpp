@@ -1,0 +1,257 @@
+#include "app/platform/global_shortcut_portal.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
+
+namespace liaison {
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString kRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString kSessionInterface = QStringLiteral("org.freedesktop.portal.Session");
+const QString kRegistryInterface = QStringLiteral("org.freedesktop.host.portal.Registry");
+// The id of the program's desktop entry, by which the desktop lists the
+// shortcut and remembers the user's choice of keys.
+const QString kAppId = QStringLiteral("localhost.liaison.assistant");
+
+void registerTypes()
+{
+    static const bool once = [] {
+        qDBusRegisterMetaType<PortalShortcut>();
+        qDBusRegisterMetaType<PortalShortcutList>();
+        return true;
+    }();
+    (void)once;
+}
+
+// Session handles come as strings from some portals and as object paths
+// from others.
+QString pathText(const QVariant& value)
+{
+    if (value.canConvert<QDBusObjectPath>() && value.userType() == qMetaTypeId<QDBusObjectPath>())
+        return value.value<QDBusObjectPath>().path();
+    return value.toString();
+}
+
+QVariantMap mapOf(const QVariant& value)
+{
+    if (value.userType() == qMetaTypeId<QDBusArgument>())
+        return qdbus_cast<QVariantMap>(value.value<QDBusArgument>());
+    return value.toMap();
+}
+
+} // namespace
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+GlobalShortcutPortal::GlobalShortcutPortal(QDBusConnection bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(std::move(bus))
+{
+    registerTypes();
+}
+
+GlobalShortcutPortal::~GlobalShortcutPortal()
+{
+    if (!m_sessionHandle.isEmpty()) {
+        // The portal ends the session when our connection goes; saying so
+        // earlier frees the shortcut at once. No answer is awaited.
+        m_bus.send(
+            QDBusMessage::createMethodCall(kService, m_sessionHandle, kSessionInterface, QStringLiteral("Close")));
+    }
+}
+
+void GlobalShortcutPortal::bind(const QString& id, const QString& description, const QString& preferredTrigger)
+{
+    if (m_stage != Stage::Idle)
+        return;
+    m_id = id;
+    m_description = description;
+    m_preferredTrigger = preferredTrigger;
+    if (!m_bus.isConnected()) {
+        m_stage = Stage::Failed;
+        // Said after the caller has connected to our signals.
+        QMetaObject::invokeMethod(
+            this, [this] { emit unavailable(QStringLiteral("no session bus")); }, Qt::QueuedConnection);
+        return;
+    }
+    m_stage = Stage::Checking;
+
+    // Outside a sandbox the portal learns who we are from this call, if it
+    // knows it (older portals do not; they guess from the process).
+    QDBusMessage registerCall
+        = QDBusMessage::createMethodCall(kService, kPath, kRegistryInterface, QStringLiteral("Register"));
+    registerCall << kAppId << QVariantMap();
+    m_bus.send(registerCall);
+
+    // Whether the portal has the interface at all: reading its version
+    // fails at once where it does not.
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kInterface << QStringLiteral("version");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onVersionRead);
+}
+
+void GlobalShortcutPortal::onVersionRead(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    const QDBusPendingReply<QDBusVariant> reply = *call;
+    if (reply.isError())
+        return fail(QStringLiteral("no global shortcuts portal (%1)").arg(reply.error().name()));
+    createSession();
+}
+
+QString GlobalShortcutPortal::nextToken()
+{
+    return QStringLiteral("liaison%1").arg(++m_tokens);
+}
+
+void GlobalShortcutPortal::createSession()
+{
+    m_stage = Stage::CreatingSession;
+    QVariantMap options;
+    options.insert(QStringLiteral("session_handle_token"), nextToken());
+    callWithRequest(QStringLiteral("CreateSession"), {}, options);
+}
+
+void GlobalShortcutPortal::bindShortcut()
+{
+    m_stage = Stage::Binding;
+    // Activations may come as soon as the shortcut is bound: listen first.
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
+
+    PortalShortcut shortcut;
+    shortcut.id = m_id;
+    shortcut.properties.insert(QStringLiteral("description"), m_description);
+    shortcut.properties.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
+    const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_sessionHandle)),
+        QVariant::fromValue(PortalShortcutList{shortcut}), QString()};
+    callWithRequest(QStringLiteral("BindShortcuts"), arguments, {});
+}
+
+void GlobalShortcutPortal::callWithRequest(const QString& method, const QVariantList& arguments, QVariantMap options)
+{
+    // The portal answers on a Request object whose path it derives from
+    // our name and the token; listening there before calling means the
+    // answer cannot slip past, however fast it comes.
+    const QString token = nextToken();
+    options.insert(QStringLiteral("handle_token"), token);
+    QString sender = m_bus.baseService();
+    sender.remove(0, sender.startsWith(QLatin1Char(':')) ? 1 : 0);
+    sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+    m_request = kPath + QStringLiteral("/request/") + sender + QLatin1Char('/') + token;
+    m_bus.connect(
+        kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+
+    QDBusMessage message = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    QVariantList all = arguments;
+    all.append(options);
+    message.setArguments(all);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onRequestReply);
+}
+
+void GlobalShortcutPortal::onRequestReply(QDBusPendingCallWatcher* call)
+{
+    call->deleteLater();
+    if (m_stage == Stage::Failed || m_stage == Stage::Bound)
+        return;
+    const QDBusPendingReply<QDBusObjectPath> reply = *call;
+    if (reply.isError())
+        return fail(QStringLiteral("the portal refused the call (%1)").arg(reply.error().name()));
+    // Older portals pick the request's path themselves.
+    const QString handle = reply.value().path();
+    if (handle != m_request && !handle.isEmpty()) {
+        m_bus.disconnect(
+            kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+        m_request = handle;
+        m_bus.connect(
+            kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    }
+}
+
+void GlobalShortcutPortal::onResponse(const QDBusMessage& message)
+{
+    if (message.path() != m_request || message.arguments().size() < 2)
+        return;
+    m_bus.disconnect(
+        kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+    m_request.clear();
+    const uint code = message.arguments().at(0).toUInt();
+    if (code != 0) {
+        // 1: the user said no; 2: anything else.
+        return fail(QStringLiteral("the desktop declined (response %1)").arg(code));
+    }
+    const QVariantMap results = mapOf(message.arguments().at(1));
+    if (m_stage == Stage::CreatingSession)
+        sessionCreated(results);
+    else if (m_stage == Stage::Binding)
+        shortcutBound(results);
+}
+
+void GlobalShortcutPortal::sessionCreated(const QVariantMap& results)
+{
+    m_sessionHandle = pathText(results.value(QStringLiteral("session_handle")));
+    if (m_sessionHandle.isEmpty())
+        return fail(QStringLiteral("the portal gave no session"));
+    bindShortcut();
+}
+
+void GlobalShortcutPortal::shortcutBound(const QVariantMap& results)
+{
+    m_stage = Stage::Bound;
+    QString trigger;
+    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+    if (shortcuts.userType() == qMetaTypeId<QDBusArgument>()) {
+        const PortalShortcutList list = qdbus_cast<PortalShortcutList>(shortcuts.value<QDBusArgument>());
+        for (const PortalShortcut& shortcut : list)
+            if (shortcut.id == m_id)
+                trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+    }
+    emit bound(trigger);
+}
+
+void GlobalShortcutPortal::onActivated(const QDBusMessage& message)
+{
+    const QVariantList arguments = message.arguments();
+    if (m_stage != Stage::Bound || arguments.size() < 2)
+        return;
+    if (pathText(arguments.at(0)) == m_sessionHandle && arguments.at(1).toString() == m_id)
+        emit activated();
+}
+
+void GlobalShortcutPortal::fail(const QString& reason)
+{
+    if (!m_request.isEmpty()) {
+        m_bus.disconnect(
+            kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
+        m_request.clear();
+    }
+    m_stage = Stage::Failed;
+    emit unavailable(reason);
+}
+
+} // namespace liaison

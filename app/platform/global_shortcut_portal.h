@@ -1,0 +1,86 @@
+#pragma once
+// A global shortcut from the desktop itself, through the XDG desktop
+// portal's GlobalShortcuts interface (GNOME 48 and later, KDE Plasma 5.27
+// and later): where the compositor, not an X server, hears the keys.
+//
+// Everything is asynchronous and runs on the UI thread: the portal's
+// answers arrive as D-Bus replies and signals. bind() ends in exactly one
+// of bound() or unavailable(); activated() follows each press after
+// bound(). Failures are values: unavailable() says why, in English, for
+// the log.
+
+#include <QDBusConnection>
+#include <QList>
+#include <QMetaType>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+class QDBusArgument;
+class QDBusMessage;
+class QDBusPendingCallWatcher;
+
+namespace liaison {
+
+// One shortcut as the portal's methods carry it: its id and properties
+// ("description", "preferred_trigger"; "trigger_description" in answers).
+struct PortalShortcut {
+    QString id;
+    QVariantMap properties;
+};
+using PortalShortcutList = QList<PortalShortcut>;
+
+QDBusArgument& operator<<(QDBusArgument& argument, const PortalShortcut& shortcut);
+const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& shortcut);
+
+class GlobalShortcutPortal : public QObject {
+    Q_OBJECT
+public:
+    // `bus`: the session bus the portal lives on.
+    explicit GlobalShortcutPortal(QDBusConnection bus, QObject* parent = nullptr);
+    // Closes the portal session, without waiting for an answer.
+    ~GlobalShortcutPortal() override;
+
+    // Asks for one shortcut. `preferredTrigger` in the portal's notation,
+    // e.g. "F2"; the desktop may ask the user and bind another.
+    void bind(const QString& id, const QString& description, const QString& preferredTrigger);
+
+signals:
+    // The desktop delivers the shortcut; `trigger` is how it describes the
+    // keys (may be empty).
+    void bound(const QString& trigger);
+    void unavailable(const QString& reason);
+    void activated();
+
+private slots:
+    // Slots for QDBusConnection::connect, which takes them by name.
+    void onResponse(const QDBusMessage& message);
+    void onActivated(const QDBusMessage& message);
+
+private:
+    enum class Stage { Idle, Checking, CreatingSession, Binding, Bound, Failed };
+
+    void onVersionRead(QDBusPendingCallWatcher* call);
+    void createSession();
+    void bindShortcut();
+    void sessionCreated(const QVariantMap& results);
+    void shortcutBound(const QVariantMap& results);
+    // Sends a portal method that answers through a Request object.
+    void callWithRequest(const QString& method, const QVariantList& arguments, QVariantMap options);
+    void onRequestReply(QDBusPendingCallWatcher* call);
+    void fail(const QString& reason);
+    QString nextToken();
+
+    QDBusConnection m_bus;
+    Stage m_stage = Stage::Idle;
+    QString m_id;
+    QString m_description;
+    QString m_preferredTrigger;
+    QString m_request;       // the Request object whose Response is awaited
+    QString m_sessionHandle; // once the session exists
+    int m_tokens = 0;
+};
+
+} // namespace liaison
+
+Q_DECLARE_METATYPE(liaison::PortalShortcut)

@@ -1,0 +1,246 @@
+#include "storage/canned_replies.h"
+
+#include "text/codepage.h"
+#include "text/file_ops.h"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace liaison {
+
+namespace {
+
+std::string lowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// The reply of one line, or nothing when the line is not one.
+std::optional<CannedReply> readReply(std::string_view line)
+{
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos)
+        return std::nullopt;
+    CannedReply reply;
+    reply.code = std::string(trimmed(line.substr(0, tab)));
+    std::string_view rest = line.substr(tab + 1);
+    const std::size_t second = rest.find('\t');
+    reply.chinese = std::string(trimmed(rest.substr(0, second)));
+    if (second != std::string_view::npos) {
+        std::string_view english = rest.substr(second + 1);
+        // A fourth field is not ours; the English ends at the next tab.
+        english = english.substr(0, english.find('\t'));
+        reply.english = std::string(trimmed(english));
+    }
+    if (reply.code.empty() || reply.chinese.empty())
+        return std::nullopt;
+    return reply;
+}
+
+std::string formatReply(const CannedReply& reply)
+{
+    std::string line = reply.code + '\t' + reply.chinese;
+    if (!reply.english.empty())
+        line += '\t' + reply.english;
+    return line;
+}
+
+} // namespace
+
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        int follow = 0;
+        unsigned minimum = 0;
+        unsigned code = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            follow = 1, minimum = 0x80, code = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            follow = 2, minimum = 0x800, code = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            follow = 3, minimum = 0x10000, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(follow) >= n)
+            return false;
+        for (int k = 1; k <= follow; ++k) {
+            const auto f = static_cast<unsigned char>(bytes[i + k]);
+            if ((f & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (f & 0x3F);
+        }
+        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += follow + 1;
+    }
+    return true;
+}
+
+std::string cannedReplyProblem(const CannedReply& reply)
+{
+    if (reply.code.empty())
+        return "代码不能为空";
+    for (const char c : reply.code)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return "代码只能由字母和数字组成";
+    if (reply.chinese.empty())
+        return "中文不能为空";
+    // A line break would end the line in the file, a tab the field.
+    for (const std::string* text : {&reply.chinese, &reply.english})
+        if (text->find_first_of("\r\n\t") != std::string::npos)
+            return "文字不能含有换行或制表符";
+    if (trimmed(reply.chinese) != reply.chinese || trimmed(reply.english) != reply.english)
+        return "文字首尾不能有空格";
+    return {};
+}
+
+CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
+{
+    CannedReplyFile file;
+    std::string converted;
+    std::string_view text = bytes;
+    if (!isUtf8(bytes)) {
+        // Operators bring files from Windows, written in the ANSI code page.
+        // A 0x00 would end a GbkText: such bytes are no text anyway.
+        file.m_readAsGbk = true;
+        std::string withoutNul(bytes);
+        std::replace(withoutNul.begin(), withoutNul.end(), '\0', '?');
+        converted = gbkToUtf8(GbkText(std::move(withoutNul)));
+        text = converted;
+    }
+    file.m_finalLineBreak = text.empty() || text.back() == '\n';
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+
+    const std::size_t expected = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    file.m_lines.reserve(expected);
+    file.m_replies.reserve(expected);
+    file.m_replyRaw.reserve(expected);
+    std::unordered_set<std::string> codes;
+    codes.reserve(expected);
+    std::size_t start = 0;
+    int number = 0;
+    while (!text.empty() && start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        const std::string_view raw = text.substr(start, end - start);
+        ++number;
+        if (number == 1 && !raw.empty() && raw.back() == '\r')
+            file.m_lineEnd = "\r\n";
+        std::string_view content = raw;
+        if (number == 1 && content.substr(0, kBom.size()) == kBom)
+            content.remove_prefix(kBom.size());
+        const std::string_view bare = trimmed(content);
+        bool isReply = false;
+        if (!bare.empty() && bare.front() != '#') {
+            std::optional<CannedReply> reply = readReply(content);
+            if (reply && codes.insert(lowerAscii(reply->code)).second) {
+                isReply = true;
+                file.m_replies.push_back(std::move(*reply));
+                file.m_replyRaw.emplace_back(raw);
+            } else {
+                file.m_unreadable.push_back(number);
+            }
+        }
+        // A reply line's bytes are kept once, beside the reply read from it.
+        file.m_lines.push_back(Line{isReply ? std::string() : std::string(raw), isReply});
+        start = end + 1;
+    }
+    file.m_read = file.m_replies;
+    return file;
+}
+
+void CannedReplyFile::setReplies(std::vector<CannedReply> replies)
+{
+    std::size_t next = 0;
+    std::vector<Line> lines;
+    for (Line& line : m_lines) {
+        if (!line.reply) {
+            lines.push_back(std::move(line));
+        } else if (next < replies.size()) {
+            ++next;
+            lines.push_back(Line{{}, true});
+        }
+    }
+    for (; next < replies.size(); ++next)
+        lines.push_back(Line{{}, true});
+    m_lines = std::move(lines);
+    m_replies = std::move(replies);
+}
+
+ByteBuffer CannedReplyFile::serialize() const
+{
+    std::unordered_map<std::string, std::size_t> readAt; // by code, which is unique
+    readAt.reserve(m_read.size());
+    for (std::size_t i = 0; i < m_read.size(); ++i)
+        readAt.emplace(lowerAscii(m_read[i].code), i);
+    ByteBuffer out;
+    std::size_t next = 0;
+    bool first = true;
+    for (const Line& line : m_lines) {
+        if (!first)
+            out += '\n'; // a CR of a CR LF file is part of each line
+        if (!line.reply) {
+            out += line.raw;
+        } else {
+            // A reply as it was read keeps its own bytes (spacing, CR, BOM).
+            const CannedReply& reply = m_replies[next++];
+            const auto read = readAt.find(lowerAscii(reply.code));
+            if (read != readAt.end() && m_read[read->second] == reply)
+                out += m_replyRaw[read->second];
+            else
+                out += formatReply(reply) + (m_lineEnd == "\r\n" ? "\r" : "");
+        }
+        first = false;
+    }
+    if (!m_lines.empty() && m_finalLineBreak)
+        out += '\n';
+    return out;
+}
+
+GbkText cannedRepliesPath()
+{
+    return "常用语.txt"_gbk;
+}
+
+CannedLoad loadCannedReplies(const GbkText& path)
+{
+    CannedLoad load;
+    load.found = fileExists(path);
+    if (load.found)
+        load.file = CannedReplyFile::parse(readWholeFile(path));
+    return load;
+}
+
+bool saveCannedReplies(const GbkText& path, const CannedReplyFile& file)
+{
+    return writeWholeFile(path, file.serialize());
+}
+
+} // namespace liaison

@@ -1,0 +1,79 @@
+#pragma once
+// The operator's canned replies and their file "常用语.txt": one reply a
+// line, "code<TAB>中文<TAB>English", "#" comments and blank lines allowed.
+// A person edits the file by hand, so every line the program does not
+// understand is kept byte for byte and written back where it was.
+//
+// Plain values; no thread of their own, no I/O but loadCannedReplies and
+// saveCannedReplies. Texts are UTF-8.
+
+#include "text/gbk_text.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace liaison {
+
+struct CannedReply {
+    std::string code;    // letters and digits, unique ignoring case
+    std::string chinese; // what is put into the input line
+    std::string english; // the approved translation; empty when none
+    friend bool operator==(const CannedReply&, const CannedReply&) = default;
+};
+
+// Why a reply cannot go into the file; empty when it can.
+std::string cannedReplyProblem(const CannedReply& reply);
+
+class CannedReplyFile {
+public:
+    // Reads bytes that are UTF-8 or, failing that, GBK.
+    static CannedReplyFile parse(std::string_view bytes);
+    // The file as it is to be written, always UTF-8. Unchanged lines come
+    // out as they came in.
+    ByteBuffer serialize() const;
+
+    const std::vector<CannedReply>& replies() const { return m_replies; }
+    // Replaces the replies, in this order. The lines that are not replies
+    // (comments, blank and unreadable lines) stay where they were; the
+    // replies fill the reply lines in order, the surplus goes at the end.
+    // The caller checks each reply with cannedReplyProblem first.
+    void setReplies(std::vector<CannedReply> replies);
+
+    // 1-based numbers of the lines that could not be read.
+    const std::vector<int>& unreadableLines() const { return m_unreadable; }
+    // The bytes were not UTF-8 and were read as GBK.
+    bool readAsGbk() const { return m_readAsGbk; }
+
+private:
+    struct Line {
+        std::string raw; // as in the file, line break excluded (a CR stays)
+        bool reply = false;
+    };
+
+    std::vector<Line> m_lines;
+    std::vector<CannedReply> m_replies;  // one for each reply line, in order
+    std::vector<std::string> m_replyRaw; // the raw line each reply was read from
+    std::vector<CannedReply> m_read;     // the replies as read, beside m_replyRaw
+    std::vector<int> m_unreadable;
+    bool m_readAsGbk = false;
+    bool m_finalLineBreak = true;
+    std::string m_lineEnd = "\n";
+};
+
+// The file's name, in the working folder beside "setting.ini".
+GbkText cannedRepliesPath();
+
+struct CannedLoad {
+    CannedReplyFile file;
+    bool found = false; // false: no file yet, the list is empty
+};
+CannedLoad loadCannedReplies(const GbkText& path);
+// Atomic: a failed write leaves the old file whole.
+bool saveCannedReplies(const GbkText& path, const CannedReplyFile& file);
+
+// True when the bytes are well-formed UTF-8.
+bool isUtf8(std::string_view bytes);
+
+} // namespace liaison

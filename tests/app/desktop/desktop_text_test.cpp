@@ -1,0 +1,107 @@
+// The pure parts: the line the account page shows, the command a system shortcut runs, and the value
+// text gsettings reads and prints.
+
+#include "app/desktop_notice.h"
+#include "app/platform/desktop_session.h"
+#include "app/platform/gnome_shortcut.h"
+#include "app/platform/gsettings_text.h"
+#include "program_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace liaison;
+using liaison::test::session;
+
+namespace {
+
+TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
+{
+    using P = PortalState;
+    struct Row {
+        DesktopSession session;
+        PortalState portal;
+        std::vector<const char*> parts; // all in the text; none: no text
+        bool button;
+    };
+    const Row rows[] = {
+        // X11: the program has it all.
+        {session(false, true, "GNOME"), P::Unavailable, {}, false},
+        // Wayland with Xwayland: placement works; F2 only needs saying
+        // once the portal cannot give it.
+        {session(true, true, "GNOME"), P::Asking, {}, false},
+        {session(true, true, "GNOME"), P::Bound, {}, false},
+        {session(true, true, "ubuntu:GNOME"), P::Unavailable, {"F2", "系统快捷键"}, true},
+        {session(true, true, "KDE"), P::Unavailable, {"F2", "liaison --toggle", "README"}, false},
+        // Wayland alone: placement and on-top are the desktop's, always said.
+        {session(true, false, "GNOME"), P::Asking, {"位置", "置顶", "F2"}, false},
+        {session(true, false, "KDE"), P::Bound, {"位置", "置顶", "F2"}, false},
+        {session(true, false, "GNOME"), P::Unavailable, {"位置", "置顶", "系统快捷键"}, true},
+        {session(true, false, "sway"), P::Unavailable, {"位置", "置顶", "liaison --toggle"}, false},
+    };
+    for (const Row& row : rows) {
+        const DesktopNotice notice = desktopNoticeFor(row.session, row.portal);
+        const std::string where
+            = row.session.desktop + (row.session.x11Display ? " +X " : " ") + std::to_string(int(row.portal));
+        EXPECT_EQ(notice.text.empty(), row.parts.empty()) << where;
+        for (const char* part : row.parts)
+            EXPECT_NE(notice.text.find(part), std::string::npos) << where << ": " << part;
+        EXPECT_EQ(notice.offerGnomeShortcut, row.button) << where;
+    }
+}
+
+TEST(ToggleCommandTest, ASystemShortcutRunsThePathAsOneWord)
+{
+    // GNOME splits the command as a shell does: what a shell makes of it
+    // must be the path and --toggle.
+    const QString paths[] = {
+        QStringLiteral("/usr/lib/liaison/liaison"),
+        QStringLiteral("/home/op/my apps/liaison"),
+        QStringLiteral("/home/op/it's \"here\" $HOME \\/中文/liaison"),
+    };
+    for (const QString& path : paths) {
+        const QString command = toggleCommandFor(path);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\n' ") + command});
+        ASSERT_TRUE(shell.waitForFinished(5000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()), path + QStringLiteral("\n--toggle\n"))
+            << command.toStdString();
+    }
+    EXPECT_EQ(toggleCommandFor(QStringLiteral("/usr/lib/liaison/liaison")),
+        QStringLiteral("/usr/lib/liaison/liaison --toggle"));
+}
+
+TEST(GVariantTextTest, ReadsStringsAndListsAsGsettingsPrintsThem)
+{
+    struct Row {
+        const char* text;
+        std::optional<std::vector<std::string>> list;
+    };
+    using L = std::vector<std::string>;
+    const Row rows[] = {
+        {"@as []\n", L{}},
+        {"[]", L{}},
+        {"['/a/custom0/', '/a/custom1/']\n", L{"/a/custom0/", "/a/custom1/"}},
+        {R"(["it's", 'a\\b', '\u4e2d\U0001F600'])", L{"it's", "a\\b", "中😀"}},
+        {"['unterminated]", std::nullopt},
+        {"['a' 'b']", std::nullopt},
+        {"['a'] trailing", std::nullopt},
+        {"'not a list'", std::nullopt},
+        {"['\\u12']", std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(parseGVariantStringList(row.text), row.list) << row.text;
+
+    EXPECT_EQ(parseGVariantString("'/usr/bin/liaison --toggle'\n"), "/usr/bin/liaison --toggle");
+    EXPECT_EQ(parseGVariantString(R"("sh -c 'echo \"hi\"'")"), R"(sh -c 'echo "hi"')");
+    EXPECT_EQ(parseGVariantString("'a' 'b'"), std::nullopt);
+    // What we write, we read back.
+    for (const char* value : {"", "it's", "a\\b", "'\\'", "中文 x"})
+        EXPECT_EQ(parseGVariantString(gvariantString(value)), value) << value;
+}
+
+} // namespace

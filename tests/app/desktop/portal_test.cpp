@@ -1,0 +1,125 @@
+// F2 through the desktop's portal, with the program in process and a fake
+// portal on the private bus: what the program asks for, presses that
+// toggle the window, and the account page's line when the portal cannot
+// give F2.
+
+#include "app/controls/label.h"
+#include "app/window/desktop_notice_row.h"
+#include "fake_portal.h"
+#include "program_fixture.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <optional>
+
+using namespace liaison;
+using namespace liaison::test;
+
+namespace {
+
+const DesktopSession kGnomeWayland = session(true, true, "GNOME");
+
+class PortalTest : public ProgramTest {
+protected:
+    Program& startOn(const DesktopSession& session)
+    {
+        ProgramHooks h = hooks();
+        h.hotKey = true;
+        h.session = session;
+        program = std::make_unique<Program>(h);
+        EXPECT_TRUE(program->start());
+        return *program;
+    }
+
+    DesktopNoticeRow& noticeRow() { return *controls().desktopNoticeRow; }
+    QPushButton* addButton() { return noticeRow().findChild<QPushButton*>(QStringLiteral("addShortcutButton")); }
+
+    void TearDown() override
+    {
+        program.reset();
+        portal.reset();
+    }
+
+    std::unique_ptr<FakePortal> portal;
+};
+
+TEST_F(PortalTest, BindsF2AndEachActivationTogglesTheWindow)
+{
+    portal = std::make_unique<FakePortal>(FakePortal::Mode::Binds);
+    startOn(kGnomeWayland);
+    ASSERT_TRUE(waitUntil([&] { return portal->bindAnswered; }));
+
+    ASSERT_EQ(portal->bound.size(), 1u);
+    EXPECT_EQ(portal->bound[0].id, QStringLiteral("toggle"));
+    EXPECT_EQ(portal->bound[0].properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("F2"));
+    EXPECT_FALSE(portal->bound[0].properties.value(QStringLiteral("description")).toString().isEmpty());
+    EXPECT_TRUE(portal->sessionHandle.startsWith(QStringLiteral("/org/freedesktop/portal/desktop/session/")));
+
+    QSignalSpy presses(controls().enterSendLabel, &Label::feedback);
+    ASSERT_TRUE(window().isVisible());
+    // Another session's shortcut and another id of ours are not F2.
+    portal->activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1_99/other"), QStringLiteral("toggle"));
+    portal->activate(portal->sessionHandle, QStringLiteral("something-else"));
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    QTest::qWait(100);
+    EXPECT_EQ(presses.count(), 1);
+
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return window().isVisible(); }));
+    // The desktop gives F2: nothing to say.
+    EXPECT_TRUE(noticeRow().notice().isEmpty());
+}
+
+TEST_F(PortalTest, StartsWithoutWaitingForAPortalThatNeverAnswers)
+{
+    portal = std::make_unique<FakePortal>(FakePortal::Mode::Silent);
+    startOn(kGnomeWayland);
+    EXPECT_TRUE(window().isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !portal->methods.empty(); }));
+    // The window goes on while the question is open.
+    QTest::qWait(200);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(noticeRow().notice().isEmpty());
+}
+
+// Where the portal cannot give F2, the account page says how to get it.
+struct FallbackCase {
+    const char* name;
+    std::optional<FakePortal::Mode> portal; // none: no portal on the bus
+    const char* desktop;
+    const char* expectedText; // a part of the line
+    bool button;
+};
+
+void PrintTo(const FallbackCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PortalFallbackTest : public PortalTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(PortalFallbackTest, SaysHowToHaveF2)
+{
+    const FallbackCase& row = GetParam();
+    if (row.portal)
+        portal = std::make_unique<FakePortal>(*row.portal);
+    startOn(session(true, true, row.desktop));
+    ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }));
+    EXPECT_TRUE(noticeRow().notice().contains(QString::fromUtf8(row.expectedText)))
+        << noticeRow().notice().toStdString();
+    EXPECT_EQ(noticeRow().offersButton(), row.button);
+    // The line is on the account page, where the program starts.
+    EXPECT_TRUE(noticeRow().isVisible());
+    EXPECT_EQ(addButton()->isVisible(), row.button);
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, PortalFallbackTest,
+    ::testing::Values(FallbackCase{"NoPortalOnGnome", std::nullopt, "GNOME", "系统快捷键", true},
+        FallbackCase{"PortalWithoutShortcutsOnKde", FakePortal::Mode::NoInterface, "KDE", "liaison --toggle", false},
+        FallbackCase{"ShortcutDeclinedOnUbuntuGnome", FakePortal::Mode::Declines, "ubuntu:GNOME", "系统快捷键", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,288 @@
+// Canned replies in the real window (offscreen), against a loopback relay
+// and translator: the list over the input line, what Enter sends after an
+// insert, the 常用语 page and the file beside the program.
+
+#include "app/controls/label.h"
+#include "app/controls/radio_button.h"
+#include "app/controls/tab_control.h"
+#include "app/window/canned_replies_page.h"
+#include "support/fake_translator.h"
+#include "tests/app/program/program_fixture.h"
+#include "text/codepage.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace liaison;
+using namespace liaison::test;
+
+namespace {
+
+const std::string kFile = "# 常用语\n"
+                          "thanks\t非常感谢您的耐心等待\tThank you for your patience.\n"
+                          "th2\t谢谢\n"
+                          "ship\t今天发货\tIt ships today.\n"
+                          "no tab here\n";
+
+// Letters as keys; Chinese as an input method commits it.
+void typeText(QWidget* editor, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClicks(editor, QString(ch));
+            continue;
+        }
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(ch));
+        QCoreApplication::sendEvent(editor, &commit);
+    }
+}
+
+class CannedWindowTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        relay.respond("/user/acct.txt", profileText(relay.baseUrl() + "/relay/"));
+        relay.respond("/relay/acct/api.asp", "");
+        relay.respond("/relay/acct/api2.asp", "");
+        relay.respond("/relay/acct/send.asp", "ok");
+        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
+            "profile_base_url=" + relay.baseUrl() + "/user/\ntranslation_host=" + translator.host() + "\n");
+        TempProgramDir::writeNative(programDir.file("常用语.txt"), kFile);
+    }
+    void TearDown() override
+    {
+        translator.release();
+        ProgramTest::TearDown();
+    }
+
+    const Controls& start(bool sendTranslation = true)
+    {
+        startProgram();
+        const Controls& c = controls();
+        c.accountBox->setText(gbk("acct"));
+        c.lookupButton->click();
+        EXPECT_TRUE(waitUntil([&] { return c.lookupButton->text() == QStringLiteral("检测与绑定"); }));
+        (sendTranslation ? c.sendTranslationRadio : c.sendOriginalRadio)->click();
+        c.tabs->setCurrentIndex(0);
+        c.inputBox->editor()->setFocus();
+        return c;
+    }
+
+    QListWidget* popup() { return window().findChild<QListWidget*>(QStringLiteral("cannedReplyPopup")); }
+    bool listOpen() { return popup()->isVisible(); }
+    QStringList rows()
+    {
+        QStringList texts;
+        for (int i = 0; i < popup()->count(); ++i)
+            texts << popup()->item(i)->text().section(QStringLiteral("  "), 0, 0);
+        return texts;
+    }
+    QWidget* editor() { return controls().inputBox->editor(); }
+    std::string input() { return utf8(controls().inputBox->text()); }
+
+    std::vector<std::string> sends()
+    {
+        std::vector<std::string> keys;
+        for (const RecordedRequest& r : relay.requests())
+            if (r.path == "/relay/acct/send.asp")
+                keys.push_back(r.target.substr(r.target.find("key=") + 4));
+        return keys;
+    }
+    static std::string encoded(const std::string& utf8Text) { return percentEncode(utf8ToGbk(utf8Text)).bytes(); }
+
+    LoopbackServer relay;
+    LoopbackServer service;
+    FakeTranslator translator{service};
+};
+
+// Keys on the input line, the list open or not.
+struct KeysCase {
+    const char* name;
+    const char* typed;
+    std::vector<Qt::Key> keys;
+    const char* input;  // afterwards
+    bool open;          // the list, afterwards
+    QStringList rowsAt; // the codes listed once typed; empty: no list
+};
+
+void PrintTo(const KeysCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CannedKeysTest : public CannedWindowTest, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(CannedKeysTest, ListFollowsTheKeys)
+{
+    const KeysCase& k = GetParam();
+    start();
+    typeText(editor(), QString::fromUtf8(k.typed));
+    EXPECT_EQ(listOpen() ? rows() : QStringList(), k.rowsAt);
+    for (const Qt::Key key : k.keys)
+        QTest::keyClick(editor(), key);
+    EXPECT_EQ(input(), k.input);
+    EXPECT_EQ(listOpen(), k.open);
+    QTest::qWait(300);
+    EXPECT_TRUE(sends().empty()); // no key of these sends while the list is open
+    EXPECT_TRUE(window().isVisible());
+}
+
+const QStringList kTh = {QStringLiteral("thanks"), QStringLiteral("th2")};
+
+INSTANTIATE_TEST_SUITE_P(Keys, CannedKeysTest,
+    ::testing::Values(KeysCase{"EnterInsertsTheFirst", "/th", {Qt::Key_Return}, "非常感谢您的耐心等待", false, kTh},
+        KeysCase{"DownThenTab", "/th", {Qt::Key_Down, Qt::Key_Tab}, "谢谢", false, kTh},
+        KeysCase{"UpWrapsRound", "/th", {Qt::Key_Up, Qt::Key_Return}, "谢谢", false, kTh},
+        // Esc closes the list and leaves the text; the window stays.
+        KeysCase{"EscapeKeepsTheText", "/th", {Qt::Key_Escape}, "/th", false, kTh},
+        KeysCase{"EscapeStaysClosedWhileTyping", "/t", {Qt::Key_Escape, Qt::Key_H}, "/th", false,
+            {QStringLiteral("thanks"), QStringLiteral("th2"), QStringLiteral("ship")}},
+        KeysCase{"AfterASpaceOnlyTheCodeIsReplaced", "好的 /sh", {Qt::Key_Return}, "好的 今天发货", false,
+            {QStringLiteral("ship")}},
+        KeysCase{"TypingFilters", "/th2", {}, "/th2", true, {QStringLiteral("th2")}},
+        KeysCase{"NothingMatchesNoList", "/zz", {}, "/zz", false, {}},
+        KeysCase{"NotAfterASpace", "a/th", {}, "a/th", false, {}},
+        KeysCase{"ChinesePunctuationComma", "、sh", {Qt::Key_Return}, "今天发货", false, {QStringLiteral("ship")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What Enter sends once a reply is in the input line.
+struct SendCase {
+    const char* name;
+    bool sendTranslation;
+    const char* editAfter; // typed after the insert
+    std::string sent;      // UTF-8
+    bool engineAsked;      // for the input's Chinese
+};
+
+void PrintTo(const SendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CannedSendTest : public CannedWindowTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(CannedSendTest, EnterSends)
+{
+    const SendCase& s = GetParam();
+    const Controls& c = start(s.sendTranslation);
+    QTest::keyClicks(editor(), QStringLiteral("/th"));
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTest::keyClicks(editor(), QString::fromUtf8(s.editAfter));
+    if (!*s.editAfter && s.sendTranslation) {
+        // Shown at once, no engine in between.
+        EXPECT_EQ(utf8(c.myTranslationBox->text()), "Thank you for your patience.");
+        EXPECT_EQ(c.myTranslationEngineLabel->text(), QStringLiteral("· 常用语"));
+    }
+    QTest::keyClick(editor(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return c.inputBox->text().empty(); })) << utf8(c.myTranslationBox->placeholder());
+    EXPECT_EQ(sends(), std::vector<std::string>{encoded(s.sent)});
+
+    const std::string chinese = std::string("非常感谢您的耐心等待") + s.editAfter;
+    bool asked = false;
+    for (const FakeTranslator::Ask& ask : translator.asks())
+        asked = asked || (ask.first == "zh-CN" && ask.second == chinese);
+    EXPECT_EQ(asked, s.engineAsked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CannedSendTest,
+    ::testing::Values(SendCase{"ApprovedEnglish", true, "", "Thank you for your patience.", false},
+        SendCase{"EditedGoesToTheEngine", true, "!", "[en]非常感谢您的耐心等待!", true},
+        SendCase{"OriginalUnchanged", false, "", "非常感谢您的耐心等待", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CannedWindowTest, ClickOnARowInserts)
+{
+    start();
+    QTest::keyClicks(editor(), QStringLiteral("/th"));
+    ASSERT_TRUE(listOpen());
+    const QRect second = popup()->visualItemRect(popup()->item(1));
+    QTest::mouseClick(popup()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(input(), "谢谢");
+    EXPECT_FALSE(listOpen());
+    EXPECT_TRUE(editor()->hasFocus()); // the list never took the keyboard
+}
+
+// The 常用语 page: what the operator adds is in the file and in the list of
+// the input line at once; the lines the program cannot read stay.
+TEST_F(CannedWindowTest, PageSavesTheFileAndTheInputLineFollows)
+{
+    const Controls& c = start();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    auto* notice = page.findChild<QLabel*>(QStringLiteral("cannedNoticeLabel"));
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("第 5 行"))) << notice->text().toStdString();
+    // Said once in the input line too, until the operator types.
+    EXPECT_NE(utf8(c.inputBox->placeholder()).find("第 5 行"), std::string::npos);
+    auto fill = [&](const char* code, const QString& chinese, const char* english) {
+        page.findChild<QLineEdit*>(QStringLiteral("cannedCodeBox"))->setText(QString::fromUtf8(code));
+        page.findChild<QLineEdit*>(QStringLiteral("cannedChineseBox"))->setText(chinese);
+        page.findChild<QLineEdit*>(QStringLiteral("cannedEnglishBox"))->setText(QString::fromUtf8(english));
+    };
+    auto click = [&](const char* name) { page.findChild<QPushButton*>(QString::fromLatin1(name))->click(); };
+
+    // Refused: a line break would end the line in the file; a code used twice.
+    fill("multi", QStringLiteral("第一行\n第二行"), "");
+    click("cannedAddButton");
+    EXPECT_FALSE(notice->text().isEmpty());
+    fill("THANKS", QStringLiteral("再次感谢"), "");
+    click("cannedAddButton");
+    EXPECT_TRUE(notice->text().contains(QStringLiteral("已经用过")));
+
+    fill("bye", QStringLiteral("再见"), "Goodbye.");
+    click("cannedAddButton");
+    click("cannedUpButton"); // above "ship"
+    click("cannedSaveButton");
+    EXPECT_EQ(TempProgramDir::readNative(programDir.file("常用语.txt")),
+        "# 常用语\n"
+        "thanks\t非常感谢您的耐心等待\tThank you for your patience.\n"
+        "th2\t谢谢\n"
+        "bye\t再见\tGoodbye.\n"
+        "no tab here\n"
+        "ship\t今天发货\tIt ships today.\n");
+
+    c.tabs->setCurrentIndex(0);
+    editor()->setFocus();
+    QTest::keyClicks(editor(), QStringLiteral("/by"));
+    EXPECT_EQ(rows(), QStringList{QStringLiteral("bye")});
+    EXPECT_EQ(utf8(c.inputBox->placeholder()), "");
+}
+
+TEST_F(CannedWindowTest, PageTranslateFillsTheEnglishForTheOperatorToCheck)
+{
+    const Controls& c = start();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    page.findChild<QLineEdit*>(QStringLiteral("cannedChineseBox"))->setText(QStringLiteral("稍等"));
+    page.findChild<QPushButton*>(QStringLiteral("cannedTranslateButton"))->click();
+    auto* english = page.findChild<QLineEdit*>(QStringLiteral("cannedEnglishBox"));
+    ASSERT_TRUE(waitUntil([&] { return english->text() == QStringLiteral("[en]稍等"); }));
+    // Nothing is saved until the operator says so.
+    EXPECT_EQ(TempProgramDir::readNative(programDir.file("常用语.txt")), kFile);
+}
+
+TEST_F(CannedWindowTest, FileReplacedOnDiskIsReadAgain)
+{
+    start();
+    // As an editor saves: a new file renamed over the old one, twice.
+    for (const char* code : {"late", "later"}) {
+        TempProgramDir::writeNative(
+            programDir.file("new.tmp"), std::string(code) + "\t稍后回复您\tI'll get back to you.\n");
+        std::filesystem::rename(programDir.file("new.tmp"), programDir.file("常用语.txt"));
+        ASSERT_TRUE(waitUntil([&] {
+            QTest::keyClicks(editor(), QStringLiteral("/l"));
+            const bool found = listOpen() && rows() == QStringList{QString::fromLatin1(code)};
+            controls().inputBox->setText(GbkText());
+            return found;
+        })) << code;
+    }
+}
+
+} // namespace

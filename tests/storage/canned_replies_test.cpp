@@ -1,0 +1,230 @@
+// "常用语.txt": a file people edit by hand. What the program cannot read
+// stays in the file, and a save changes only what the operator changed.
+
+#include "storage/canned_ranking.h"
+#include "storage/canned_replies.h"
+#include "support/test_support.h"
+#include "text/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace liaison;
+using liaison::test::TempProgramDir;
+using liaison::test::TempProgramDirTest;
+
+namespace liaison {
+void PrintTo(const CannedReply& r, std::ostream* os)
+{
+    *os << "{" << r.code << ", " << r.chinese << ", " << r.english << "}";
+}
+} // namespace liaison
+
+namespace {
+
+// Hand-edited: a BOM, comments, blank lines, spaces around fields, CR LF on
+// some lines, and every kind of line the program cannot read.
+const std::string kHandEdited = "\xEF\xBB\xBF# 常用语\n"
+                                "thanks\t非常感谢您的耐心等待\tThank you for your patience.\n"
+                                "\n"
+                                "  # 物流\r\n"
+                                "ship \t 今天发货 \tIt ships today.  \r\n"
+                                "no tab on this line\n"
+                                "\t没有代码\tNo code\n"
+                                "THANKS\t重复的代码\tDuplicate\n"
+                                "hi\t您好\n"
+                                "empty\t\tNo Chinese\n"
+                                "last\t最后一行\tNo line break at the end";
+
+TEST(CannedReplyFileTest, ReadsRepliesAndNamesTheLinesItCannotRead)
+{
+    const CannedReplyFile file = CannedReplyFile::parse(kHandEdited);
+    EXPECT_EQ(file.replies(),
+        (std::vector<CannedReply>{
+            {"thanks", "非常感谢您的耐心等待", "Thank you for your patience."},
+            {"ship", "今天发货", "It ships today."},
+            {"hi", "您好", ""},
+            {"last", "最后一行", "No line break at the end"},
+        }));
+    // No tab, no code, a code used before (ignoring case), no Chinese.
+    EXPECT_EQ(file.unreadableLines(), (std::vector<int>{6, 7, 8, 10}));
+    EXPECT_FALSE(file.readAsGbk());
+}
+
+// What a save of the tab writes, by what the operator did.
+struct SaveCase {
+    const char* name;
+    std::vector<CannedReply> (*edit)(std::vector<CannedReply>);
+    std::string expected;
+    bool rereadSame = true;
+};
+
+void PrintTo(const SaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CannedSaveTest : public ::testing::TestWithParam<SaveCase> {};
+
+TEST_P(CannedSaveTest, KeepsEveryLineItDidNotChange)
+{
+    CannedReplyFile file = CannedReplyFile::parse(kHandEdited);
+    file.setReplies(GetParam().edit(file.replies()));
+    EXPECT_EQ(file.serialize(), GetParam().expected);
+    // Read back, the file gives the same replies.
+    if (GetParam().rereadSame) {
+        EXPECT_EQ(CannedReplyFile::parse(file.serialize()).replies(), file.replies());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, CannedSaveTest,
+    ::testing::Values(SaveCase{"Nothing", [](auto r) { return r; }, kHandEdited},
+        SaveCase{"EnglishAdded",
+            [](auto r) {
+                r[2].english = "Hello!";
+                return r;
+            },
+            "\xEF\xBB\xBF# 常用语\n"
+            "thanks\t非常感谢您的耐心等待\tThank you for your patience.\n"
+            "\n"
+            "  # 物流\r\n"
+            "ship \t 今天发货 \tIt ships today.  \r\n"
+            "no tab on this line\n"
+            "\t没有代码\tNo code\n"
+            "THANKS\t重复的代码\tDuplicate\n"
+            "hi\t您好\tHello!\n"
+            "empty\t\tNo Chinese\n"
+            "last\t最后一行\tNo line break at the end"},
+        SaveCase{"FirstDeletedTheUnreadableStay",
+            [](auto r) {
+                r.erase(r.begin());
+                return r;
+            },
+            "\xEF\xBB\xBF# 常用语\n"
+            "ship \t 今天发货 \tIt ships today.  \r\n"
+            "\n"
+            "  # 物流\r\n"
+            "hi\t您好\n"
+            "no tab on this line\n"
+            "\t没有代码\tNo code\n"
+            "THANKS\t重复的代码\tDuplicate\n"
+            "last\t最后一行\tNo line break at the end\n"
+            "empty\t\tNo Chinese",
+            false}, // "THANKS" counts once "thanks" is gone
+        SaveCase{"MovedAndAdded",
+            [](auto r) {
+                std::swap(r[0], r[1]);
+                r.push_back({"bye", "再见", "Goodbye."});
+                return r;
+            },
+            "\xEF\xBB\xBF# 常用语\n"
+            "ship \t 今天发货 \tIt ships today.  \r\n"
+            "\n"
+            "  # 物流\r\n"
+            "thanks\t非常感谢您的耐心等待\tThank you for your patience.\n"
+            "no tab on this line\n"
+            "\t没有代码\tNo code\n"
+            "THANKS\t重复的代码\tDuplicate\n"
+            "hi\t您好\n"
+            "empty\t\tNo Chinese\n"
+            "last\t最后一行\tNo line break at the end\n"
+            "bye\t再见\tGoodbye."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CannedReplyFileTest, GbkFileIsReadAndWrittenBackAsUtf8)
+{
+    const std::string utf8 = "# 来自 Windows\r\nthanks\t谢谢\tThanks\r\n";
+    const std::string gbkBytes = utf8ToGbk(utf8).bytes();
+    ASSERT_FALSE(isUtf8(gbkBytes));
+
+    const CannedReplyFile file = CannedReplyFile::parse(gbkBytes);
+    EXPECT_TRUE(file.readAsGbk());
+    EXPECT_EQ(file.replies(), (std::vector<CannedReply>{{"thanks", "谢谢", "Thanks"}}));
+    EXPECT_EQ(file.serialize(), utf8);
+}
+
+TEST_F(TempProgramDirTest, CannedRepliesMissingFileIsAnEmptyListAndASaveCreatesIt)
+{
+    CannedLoad load = loadCannedReplies(cannedRepliesPath());
+    EXPECT_FALSE(load.found);
+    EXPECT_TRUE(load.file.replies().empty());
+
+    load.file.setReplies({{"hi", "您好", "Hello"}});
+    ASSERT_TRUE(saveCannedReplies(cannedRepliesPath(), load.file));
+    EXPECT_EQ(TempProgramDir::readNative(programDir.file("常用语.txt")), "hi\t您好\tHello\n");
+}
+
+TEST(CannedReplyFileTest, RepliesThatCannotBeSavedAreRefused)
+{
+    const struct {
+        CannedReply reply;
+        bool ok;
+    } cases[] = {
+        {{"ship2", "今天发货", "It ships today."}, true}, {{"", "今天发货", ""}, false},
+        {{"a b", "今天发货", ""}, false}, {{"ship", "", "It ships today."}, false},
+        {{"ship", "今天\n发货", ""}, false}, // would end the line in the file
+        {{"ship", "今天发货", "It ships\r\ntoday."}, false}, {{"ship", "今天\t发货", ""}, false}, // would start a field
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cannedReplyProblem(c.reply).empty(), c.ok) << c.reply.code << " " << c.reply.chinese;
+}
+
+TEST(CannedRankingTest, CodePrefixThenCodeThenText)
+{
+    const CannedReplyIndex index({
+        {"refund", "退款三到五天到账", "Refunds arrive in 3-5 days."}, // 0
+        {"thanks", "非常感谢", "Thank you."},                          // 1
+        {"th2", "谢谢您", "Thanks a lot."},                            // 2
+        {"path", "路径", "The way."},                                  // 3
+        {"Track", "物流单号", "Your tracking number."},                // 4
+        {"bye", "再见，谢谢", "Goodbye."},                             // 5
+    });
+    const struct {
+        const char* query;
+        std::vector<std::size_t> expected;
+    } cases[] = {
+        {"th", {1, 2, 3}},                // prefixes in file order, then "path"
+        {"TH", {1, 2, 3}},                // codes ignore case
+        {"tr", {4}},                      // a code in capitals
+        {"ank", {1, 2}},                  // in the English only, any case
+        {"谢谢", {2, 5}},                 // committed Chinese
+        {"a", {1, 3, 4, 0, 2}},           // codes holding it before texts holding it
+        {"", {0, 1, 2, 3, 4, 5}},         // just "/": every reply
+        {"zz", {}}, {"谢谢您thanks", {}}, // never across the Chinese and the English
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(index.match(c.query), c.expected) << c.query;
+}
+
+TEST(CannedRankingTest, QueryIsTheSlashWordBeforeTheCursor)
+{
+    const struct {
+        const char* beforeCursor;
+        std::optional<std::size_t> start;
+        const char* query;
+    } cases[] = {
+        {"/th", 0, "th"},
+        {"/", 0, ""},
+        {"好的 /th", 7, "th"},
+        {"好的\xE3\x80\x80/th", 9, "th"}, // after a full-width space
+        {"、th", 0, "th"},                // Chinese punctuation mode
+        {"/谢谢", 0, "谢谢"},
+        {"ok 、xx", 3, "xx"},
+        {"a/b", std::nullopt, ""},        // not after a space
+        {"苹果、香蕉", std::nullopt, ""}, // a list of fruit
+        {"/th ", std::nullopt, ""},       // the word is over
+        {"", std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<CannedQuery> q = findCannedQuery(c.beforeCursor);
+        ASSERT_EQ(q.has_value(), c.start.has_value()) << c.beforeCursor;
+        if (q) {
+            EXPECT_EQ(q->start, *c.start) << c.beforeCursor;
+            EXPECT_EQ(q->text, c.query) << c.beforeCursor;
+        }
+    }
+}
+
+} // namespace
