@@ -31,6 +31,14 @@ template <typename Fn> Fn* real(const char* name)
 
 #define LIAISON_CURL_REAL(name) static auto* const fn = real<decltype(::name)>(#name)
 
+// curl_url_get takes a const handle in newer libcurl (8.14 in Debian 13), a
+// plain one before: the definition takes whichever the header declares.
+template <typename Fn> struct FirstParameter;
+template <typename R, typename First, typename... Rest> struct FirstParameter<R(First, Rest...)> {
+    using Type = First;
+};
+using UrlGetHandle = FirstParameter<decltype(::curl_url_get)>::Type;
+
 } // namespace
 
 #define LIAISON_HIDDEN __attribute__((visibility("hidden")))
@@ -137,7 +145,7 @@ LIAISON_HIDDEN CURLUcode curl_url_set(CURLU* url, CURLUPart part, const char* co
     return fn ? fn(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;
 }
 
-LIAISON_HIDDEN CURLUcode curl_url_get(CURLU* url, CURLUPart part, char** content, unsigned int flags)
+LIAISON_HIDDEN CURLUcode curl_url_get(UrlGetHandle url, CURLUPart part, char** content, unsigned int flags)
 {
     LIAISON_CURL_REAL(curl_url_get);
     return fn ? fn(url, part, content, flags) : CURLUE_OUT_OF_MEMORY;

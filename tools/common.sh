@@ -9,12 +9,17 @@ LIAISON_PACKAGES=(
   libjpeg62-turbo-dev libx11-dev libxcb1-dev nlohmann-json3-dev libcpp-httplib-dev libmpg123-dev
   libssl-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev microsocks tinyproxy
   xvfb xauth xdotool x11-utils x11-xserver-utils fonts-noto-cjk imagemagick pulseaudio
-  clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils appstream xclip curl
+  clang
+  dpkg-dev file desktop-file-utils appstream xclip curl
   mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
   dbus-daemon libglib2.0-bin gnome-settings-daemon-common
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )
+# The fuzz pass needs the runtime of the release's own clang.
+case "$(. /etc/os-release 2>/dev/null && echo "${VERSION_ID:-}")" in
+  12) LIAISON_PACKAGES+=(libclang-rt-14-dev) ;;
+  13) LIAISON_PACKAGES+=(libclang-rt-19-dev) ;;
+esac
 
 # Installs whatever is missing; a warm machine skips apt entirely.
 liaison_install_packages() {

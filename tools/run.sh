@@ -24,7 +24,11 @@ for arg in "$@"; do
 done
 
 liaison_install_packages
-liaison_build build
+# Only what this script starts: the program (the skin library is part of
+# it) and the relay simulator. The tests are built by tools/test.sh, in the
+# same build folder.
+cmake -S "$LIAISON_ROOT" -B build -G Ninja >/dev/null
+cmake --build build -j "$(nproc)" --target liaison relay-sim
 
 bin="$LIAISON_ROOT/build/bin"
 if [ ! -x "$bin/liaison" ]; then

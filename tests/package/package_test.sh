@@ -116,10 +116,12 @@ fi
 [ "$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/liaison" {print $8}')" = "../lib/liaison/liaison" ] ||
   fail "/usr/bin/liaison is not a link to the program"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libqt6widgets6 libqt6multimedia6 libcurl4 libicu72; do
-  grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
+# The names as of any release: Debian 13 renamed some libraries (t64) and
+# ICU carries its version in its name.
+for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libcurl4(t64)?' 'libicu[0-9]+'; do
+  grep -Eq "(^|[ ,|])$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
-[ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison developers <liaison@localhost>" ] || fail "maintainer field"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison Maintainers <maintainers@liaison.invalid>" ] || fail "maintainer field"
 control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
 [ "$control_files" = "control md5sums " ] || fail "control files other than control and md5sums: $control_files"
 

@@ -1,0 +1,100 @@
+# Clean Debian chroots for tools/package.sh and tools/install-check.sh.
+# Source it. Needs root, mmdebstrap and util-linux's unshare.
+#
+# The base of each release (mmdebstrap --variant=minbase) is made once and
+# kept as a tarball in $LIAISON_CHROOT_CACHE; every run unpacks a fresh copy
+# into a scratch folder and removes it afterwards. Packages come only from
+# the Debian mirror this machine's apt is configured with.
+
+LIAISON_CHROOT_CACHE=${LIAISON_CHROOT_CACHE:-/var/cache/liaison-chroots}
+
+chroot_fail() { echo "chroot: $*" >&2; exit 1; }
+
+# The first archive and security URIs of this machine's deb822 sources.
+chroot_mirrors() {
+  local sources=/etc/apt/sources.list.d/debian.sources uris
+  [ -r "$sources" ] || chroot_fail "no $sources to take the mirror from"
+  uris=$(sed -n 's/^URIs:[[:space:]]*//p' "$sources" | tr ' ' '\n' | grep -v '^$')
+  CHROOT_MIRROR=$(grep -v -- '-security' <<<"$uris" | head -n1)
+  CHROOT_SECURITY=$(grep -- '-security' <<<"$uris" | head -n1)
+  [ -n "$CHROOT_MIRROR" ] || chroot_fail "no archive URI in $sources"
+}
+
+# chroot_sources <suite>: the apt lines of that release.
+chroot_sources() {
+  local suite=$1
+  chroot_mirrors
+  echo "deb $CHROOT_MIRROR $suite main"
+  echo "deb $CHROOT_MIRROR $suite-updates main"
+  [ -z "$CHROOT_SECURITY" ] || echo "deb $CHROOT_SECURITY $suite-security main"
+}
+
+chroot_check_suite() {
+  case "$1" in
+    bookworm | trixie) ;;
+    *) chroot_fail "unknown suite '$1' (bookworm or trixie)" ;;
+  esac
+  [ "$(id -u)" -eq 0 ] || chroot_fail "needs root (chroots, mounts, device files)"
+  command -v mmdebstrap >/dev/null || chroot_fail "mmdebstrap is missing (apt-get install mmdebstrap)"
+}
+
+# chroot_base <suite>: prints the path of the cached minimal tarball, made
+# first if missing. A half-written tarball never stays behind.
+chroot_base() {
+  local suite=$1 tar="$LIAISON_CHROOT_CACHE/$1-minbase.tar"
+  if [ ! -s "$tar" ]; then
+    mkdir -p "$LIAISON_CHROOT_CACHE"
+    local sources=()
+    mapfile -t sources < <(chroot_sources "$suite")
+    echo "chroot: making the $suite base (mmdebstrap minbase)" >&2
+    nice -n 19 mmdebstrap --quiet --variant=minbase "$suite" "$tar.part" "${sources[@]}" >&2 ||
+      { rm -f "$tar.part"; chroot_fail "mmdebstrap $suite failed"; }
+    mv "$tar.part" "$tar"
+  fi
+  echo "$tar"
+}
+
+# chroot_unpack <tarball> <folder>: a fresh tree, with this machine's DNS.
+chroot_unpack() {
+  mkdir -p "$2"
+  tar -C "$2" -xf "$1" || chroot_fail "unpacking $1"
+  cp /etc/resolv.conf "$2/etc/resolv.conf" 2>/dev/null || true
+}
+
+# chroot_pack <folder> <tarball>: keeps a prepared tree for the next run.
+chroot_pack() {
+  tar -C "$1" --one-file-system -cf "$2.part" . && mv "$2.part" "$2" || { rm -f "$2.part"; chroot_fail "packing $2"; }
+}
+
+# chroot_run <folder> <command...>: runs the command as root inside the tree,
+# in mount and process namespaces of its own: /proc, /dev/pts and /dev/shm
+# are the tree's own and vanish with the command, as does every process it
+# left running. With CHROOT_APT_ARCHIVES set to a folder, downloaded
+# packages are kept there between runs (only the download is saved: what is
+# installed is decided afresh).
+chroot_run() {
+  local root=$1; shift
+  unshare --mount --pid --fork --propagation private -- /bin/sh -c '
+    root=$1 archives=$2; shift 2
+    mount -t proc proc "$root/proc" &&
+    mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" &&
+    mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm" &&
+    mount -t tmpfs -o mode=1777 tmpfs "$root/tmp" || exit 125
+    if [ -n "$archives" ]; then
+      mkdir -p "$archives/partial" && mount --bind "$archives" "$root/var/cache/apt/archives" || exit 125
+    fi
+    exec chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+      DEBIAN_FRONTEND=noninteractive "$@"
+  ' chroot "$root" "${CHROOT_APT_ARCHIVES:-}" "$@"
+}
+
+# chroot_remove <folder>: the scratch tree, only if nothing is mounted in it.
+chroot_remove() {
+  local root=$1
+  [ -n "$root" ] && [ -d "$root" ] || return 0
+  if grep -q " $(realpath "$root")/" /proc/mounts; then
+    echo "chroot: $root still has mounts; left in place" >&2
+    return 0
+  fi
+  rm -rf --one-file-system -- "$root"
+}
