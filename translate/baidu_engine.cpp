@@ -61,7 +61,7 @@ BaiduEngine::BaiduEngine(BaiduSettings settings, SaltSource salt)
 
 GbkText BaiduEngine::displayName() const
 {
-    return "百度"_gbk;
+    return gbk(kName);
 }
 
 TranslationResult BaiduEngine::translate(

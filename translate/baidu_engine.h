@@ -30,6 +30,7 @@ std::string baiduSign(
 
 class BaiduEngine final : public TranslationEngine {
 public:
+    static constexpr const char* kName = "百度"; // UTF-8
     // A new salt for each request; random unless a test fixes it.
     using SaltSource = std::function<std::string()>;
 

@@ -20,8 +20,9 @@ std::string deeplBaseUrlFor(const std::string& key);
 
 class DeepLEngine final : public TranslationEngine {
 public:
+    static constexpr const char* kName = "DeepL";
     explicit DeepLEngine(DeepLSettings settings);
-    GbkText displayName() const override { return GbkText("DeepL"); }
+    GbkText displayName() const override { return gbk(kName); }
     TranslationResult translate(
         const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
 

@@ -2,6 +2,7 @@
 
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
+#include "translate/engine_kinds.h"
 #include "translate/google_engine.h"
 
 #include <fstream>
@@ -59,28 +60,16 @@ EngineSettings parseEngineSettings(std::string_view utf8, const std::string& goo
         const std::string value = trimmed(std::string_view(content).substr(equals + 1));
         if (value.empty())
             continue;
-        if (key == "engines")
+        if (key == "engines") {
             settings.order = engineList(value);
-        else if (key == "proxy")
+        } else if (key == "proxy") {
             settings.proxy = value;
-        else if (key == "google.host")
-            settings.googleHost = value;
-        else if (key == "libretranslate.url")
-            settings.libreTranslate.baseUrl = value;
-        else if (key == "libretranslate.key")
-            settings.libreTranslate.key = value;
-        else if (key == "libretranslate.chinese")
-            settings.libreTranslate.chineseCode = value;
-        else if (key == "deepl.key")
-            settings.deepl.key = value;
-        else if (key == "deepl.url")
-            settings.deepl.baseUrl = value;
-        else if (key == "baidu.appid")
-            settings.baidu.appid = value;
-        else if (key == "baidu.key")
-            settings.baidu.key = value;
-        else if (key == "baidu.url")
-            settings.baidu.baseUrl = value;
+        } else {
+            for (const EngineKind& kind : engineKinds())
+                for (const EngineSettingKey& known : kind.keys)
+                    if (key == known.key)
+                        known.value(settings) = value;
+        }
     }
     return settings;
 }
@@ -97,7 +86,10 @@ EngineSettings readEngineSettings(const std::string& nativePath, const std::stri
 
 std::string formatEngineSettings(const EngineSettings& settings, const std::string& googleHost)
 {
-    const EngineSettings defaults;
+    // The endpoints' own Google host is a default like the others.
+    EngineSettings defaults;
+    defaults.googleHost = googleHost;
+    EngineSettings values = settings; // the table reaches values through non-const references
     std::string text = "# Translation engines, written by Liaison. The keys are secrets: keep this\n"
                        "# file readable to you alone.\n";
     const auto line = [&text](std::string_view key, const std::string& value) {
@@ -116,15 +108,9 @@ std::string formatEngineSettings(const EngineSettings& settings, const std::stri
         order += (order.empty() ? "" : ", ") + id;
     line("engines", order);
     optional("proxy", settings.proxy, {});
-    optional("google.host", settings.googleHost, googleHost);
-    optional("deepl.key", settings.deepl.key, {});
-    optional("deepl.url", settings.deepl.baseUrl, defaults.deepl.baseUrl);
-    optional("baidu.appid", settings.baidu.appid, {});
-    optional("baidu.key", settings.baidu.key, {});
-    optional("baidu.url", settings.baidu.baseUrl, defaults.baidu.baseUrl);
-    optional("libretranslate.url", settings.libreTranslate.baseUrl, {});
-    optional("libretranslate.key", settings.libreTranslate.key, {});
-    optional("libretranslate.chinese", settings.libreTranslate.chineseCode, defaults.libreTranslate.chineseCode);
+    for (const EngineKind& kind : engineKinds())
+        for (const EngineSettingKey& known : kind.keys)
+            optional(known.key, known.value(values), known.value(defaults));
     return text;
 }
 
@@ -136,55 +122,33 @@ bool writeEngineSettings(const GbkText& path, const EngineSettings& settings, co
 
 const std::vector<std::string>& knownEngineIds()
 {
-    static const std::vector<std::string> ids{"google", "deepl", "baidu", "libretranslate"};
+    static const std::vector<std::string> ids = [] {
+        std::vector<std::string> out;
+        for (const EngineKind& kind : engineKinds())
+            out.emplace_back(kind.id);
+        return out;
+    }();
     return ids;
 }
 
 GbkText engineDisplayName(const std::string& id)
 {
-    if (id == "google")
-        return GbkText("Google");
-    if (id == "deepl")
-        return GbkText("DeepL");
-    if (id == "baidu")
-        return "百度"_gbk;
-    if (id == "libretranslate")
-        return GbkText("LibreTranslate");
-    return gbk(id);
+    const EngineKind* kind = findEngineKind(id);
+    return gbk(kind ? kind->name : id);
 }
 
 GbkText engineShortfall(const EngineSettings& settings, const std::string& id)
 {
-    if (id == "google")
-        return {};
-    if (id == "deepl")
-        return settings.deepl.key.empty() ? "缺少密钥"_gbk : GbkText();
-    if (id == "baidu")
-        return settings.baidu.appid.empty() || settings.baidu.key.empty() ? "缺少 APP ID 或密钥"_gbk : GbkText();
-    if (id == "libretranslate")
-        return settings.libreTranslate.baseUrl.empty() ? "缺少服务器地址"_gbk : GbkText();
-    return "未知的翻译引擎"_gbk;
+    const EngineKind* kind = findEngineKind(id);
+    return kind ? kind->shortfall(settings) : "未知的翻译引擎"_gbk;
 }
 
 std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, const std::string& id)
 {
-    if (!engineShortfall(settings, id).empty())
+    const EngineKind* kind = findEngineKind(id);
+    if (!kind || !kind->shortfall(settings).empty())
         return nullptr;
-    if (id == "google")
-        return std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy});
-    if (id == "libretranslate") {
-        LibreTranslateSettings libre = settings.libreTranslate;
-        libre.proxy = settings.proxy;
-        return std::make_unique<LibreTranslateEngine>(std::move(libre));
-    }
-    if (id == "deepl") {
-        DeepLSettings deepl = settings.deepl;
-        deepl.proxy = settings.proxy;
-        return std::make_unique<DeepLEngine>(std::move(deepl));
-    }
-    BaiduSettings baidu = settings.baidu;
-    baidu.proxy = settings.proxy;
-    return std::make_unique<BaiduEngine>(std::move(baidu));
+    return kind->make(settings);
 }
 
 std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings)

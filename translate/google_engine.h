@@ -2,6 +2,7 @@
 // The Google web interface as an engine: requestTranslation behind the
 // common face. Any thread; no state between requests.
 
+#include "translate/translation_client.h"
 #include "translate/translation_engine.h"
 
 namespace liaison {
@@ -12,7 +13,7 @@ public:
         : m_service(std::move(service))
     {
     }
-    GbkText displayName() const override { return GbkText("Google"); }
+    GbkText displayName() const override { return GbkText(kGoogleEngineName); }
     TranslationResult translate(
         const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override
     {

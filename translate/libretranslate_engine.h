@@ -16,8 +16,9 @@ struct LibreTranslateSettings {
 
 class LibreTranslateEngine final : public TranslationEngine {
 public:
+    static constexpr const char* kName = "LibreTranslate";
     explicit LibreTranslateEngine(LibreTranslateSettings settings);
-    GbkText displayName() const override { return GbkText("LibreTranslate"); }
+    GbkText displayName() const override { return gbk(kName); }
     TranslationResult translate(
         const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
 

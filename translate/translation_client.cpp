@@ -2,7 +2,7 @@
 
 #include "net/http_get.h"
 #include "text/codepage.h"
-#include "text/diagnostic_log.h"
+#include "translate/translation_engine.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,12 +12,6 @@ namespace liaison {
 namespace {
 
 constexpr const char* kDefaultBase = "https://translate.googleapis.com";
-
-// A translation the operator waits for must give up in seconds.
-constexpr std::chrono::milliseconds kConnectTimeout{3000};
-constexpr std::chrono::milliseconds kTotalTimeout{5000};
-// A translation answer is a few kilobytes; anything far larger is not one.
-constexpr std::size_t kAnswerCap = 4u * 1024u * 1024u;
 
 const char* queryFor(TranslationDirection direction)
 {
@@ -82,15 +76,6 @@ std::optional<TextList> parseSegments(const ByteBuffer& utf8Answer)
     return segments;
 }
 
-TranslationFailure failureOf(HttpFailure failure)
-{
-    switch (failure) {
-    case HttpFailure::TimedOut: return TranslationFailure::TimedOut;
-    case HttpFailure::Cancelled: return TranslationFailure::Cancelled;
-    default: return TranslationFailure::Unreachable;
-    }
-}
-
 } // namespace
 
 TextList extractSegments(const ByteBuffer& utf8Answer)
@@ -98,87 +83,31 @@ TextList extractSegments(const ByteBuffer& utf8Answer)
     return parseSegments(utf8Answer).value_or(TextList{});
 }
 
-const char* describe(TranslationFailure failure)
-{
-    switch (failure) {
-    case TranslationFailure::None: return "translated";
-    case TranslationFailure::Unreachable: return "service unreachable";
-    case TranslationFailure::TimedOut: return "timed out";
-    case TranslationFailure::RateLimited: return "rate-limited";
-    case TranslationFailure::Unrecognised: return "unrecognised answer";
-    case TranslationFailure::ServiceError: return "service error";
-    case TranslationFailure::Cancelled: return "cancelled";
-    case TranslationFailure::Quota: return "quota used up";
-    case TranslationFailure::Auth: return "key refused";
-    }
-    return "failed";
-}
-
-GbkText failureReason(const TranslationResult& result)
-{
-    GbkText why;
-    switch (result.failure) {
-    case TranslationFailure::None:
-    case TranslationFailure::Cancelled: return {};
-    case TranslationFailure::Unreachable: why = "无法连接翻译服务，稍后自动重试"_gbk; break;
-    case TranslationFailure::TimedOut: why = "翻译服务没有及时回答，稍后自动重试"_gbk; break;
-    case TranslationFailure::RateLimited: why = "翻译服务限流（HTTP 429），稍后自动重试"_gbk; break;
-    case TranslationFailure::Unrecognised: why = "翻译服务返回了无法识别的内容（可能是验证码页面）"_gbk; break;
-    case TranslationFailure::ServiceError:
-        why = gbk("翻译服务出错（HTTP " + std::to_string(result.status) + "），稍后自动重试");
-        break;
-    case TranslationFailure::Quota: why = "翻译服务的额度已用完，请在“我的账户”页的翻译服务中换用其他引擎"_gbk; break;
-    case TranslationFailure::Auth: why = "翻译服务拒绝了密钥，请在“我的账户”页的翻译服务中检查"_gbk; break;
-    }
-    return why;
-}
-
-GbkText failureNotice(const TranslationResult& result)
-{
-    const GbkText why = failureReason(result);
-    if (why.empty())
-        return {};
-    // Which engine failed, when one was asked: "翻译失败（DeepL）：...".
-    const GbkText who = result.engine.empty() ? GbkText() : "（"_gbk + result.engine + "）"_gbk;
-    return "翻译失败"_gbk + who + "："_gbk + why;
-}
-
 TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
     TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
 {
-    TranslationResult out;
     if (text.empty())
-        return out;
-    HttpOptions options;
-    options.cancel = cancel;
-    options.connectTimeout = kConnectTimeout;
-    options.totalTimeout = kTotalTimeout;
-    options.bodyCap = kAnswerCap;
-    options.proxy = service.proxy;
-    const HttpResult result = httpFetch(translationUrl(service.host, text, direction), options);
-    out.status = result.status;
-    out.engine = GbkText("Google");
-    out.retryAfter = result.retryAfter;
-    if (!result.responded)
-        out.failure = failureOf(result.failure);
-    else if (result.status == 429)
-        out.failure = TranslationFailure::RateLimited;
-    else if (result.status < 200 || result.status >= 300)
+        return {};
+    const HttpResult http
+        = httpFetch(translationUrl(service.host, text, direction), engineHttpOptions(service.proxy, cancel));
+    TranslationResult out = resultFrame(GbkText(kGoogleEngineName), http);
+    // The public interface takes no key, so a 401 or 403 is the service
+    // turning us away (often for the traffic of the whole address), not a
+    // refused key the operator could fix.
+    if (out.failure == TranslationFailure::Auth)
         out.failure = TranslationFailure::ServiceError;
-    else if (const std::optional<TextList> segments = parseSegments(result.body)) {
-        // Each segment carries its own spacing and punctuation: joined as
-        // given, so nothing of ours ends up inside a reply to the customer.
-        for (const GbkText& segment : *segments)
-            out.text += segment;
-    } else {
-        out.failure = TranslationFailure::Unrecognised;
+    if (out.ok()) {
+        if (const std::optional<TextList> segments = parseSegments(http.body)) {
+            // Each segment carries its own spacing and punctuation: joined as
+            // given, so nothing of ours ends up inside a reply to the customer.
+            for (const GbkText& segment : *segments)
+                out.text += segment;
+        } else {
+            out.failure = TranslationFailure::Unrecognised;
+        }
     }
-    if (!out.ok() && out.failure != TranslationFailure::Cancelled) {
-        std::string what = std::string("translation failed: ") + describe(out.failure);
-        if (result.responded)
-            what += " (HTTP " + std::to_string(result.status) + ")";
-        diag::warning("translate", what);
-    }
+    // Untagged: this engine's lines read as they did before there were others.
+    logEngineFailure({}, out);
     return out;
 }
 

@@ -70,8 +70,11 @@ void logEngineFailure(std::string_view engine, const TranslationResult& result)
 {
     if (result.ok() || result.failure == TranslationFailure::Cancelled)
         return;
-    std::string what = "translation failed at ";
-    what += engine;
+    std::string what = "translation failed";
+    if (!engine.empty()) {
+        what += " at ";
+        what += engine;
+    }
     what += ": ";
     what += describe(result.failure);
     if (result.status > 0)

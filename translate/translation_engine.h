@@ -8,7 +8,7 @@
 // each logged once (kind and status, never the text or a key).
 
 #include "net/http_get.h"
-#include "translate/translation_client.h"
+#include "translate/translation_result.h"
 
 #include <functional>
 #include <memory>
@@ -43,7 +43,8 @@ std::string formEncode(std::string_view utf8);
 // refines it from its own error shapes and fills the text when it is None.
 TranslationResult resultFrame(const GbkText& engine, const HttpResult& http);
 // Writes the failure to the diagnostic log (nothing for a success or a
-// cancel); `engine` is an ASCII tag such as "deepl".
+// cancel); `engine` is an ASCII tag such as "deepl", none for Google, whose
+// lines the log's readers know without one.
 void logEngineFailure(std::string_view engine, const TranslationResult& result);
 
 } // namespace liaison

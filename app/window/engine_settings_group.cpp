@@ -1,6 +1,6 @@
 #include "app/window/engine_settings_group.h"
 
-#include "app/controls/qt_text.h"
+#include "translate/engine_kinds.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -22,25 +22,6 @@ constexpr int kTickX = 12, kTickWidth = 118;
 constexpr int kUpX = 132, kDownX = 156, kArrowWidth = 22;
 constexpr int kFieldsX = 184, kFieldsEnd = 560;
 
-struct EngineField {
-    const char* name;
-    const char* placeholder; // UTF-8
-    int width;               // 0: to the end of the row
-    bool secret;
-};
-
-std::vector<EngineField> fieldsOf(const std::string& id)
-{
-    if (id == "google")
-        return {{"googleHost", "服务器（留空用默认）", 0, false}};
-    if (id == "deepl")
-        return {{"deeplKey", "密钥（以 :fx 结尾的为免费版）", 0, true}};
-    if (id == "baidu")
-        return {{"baiduAppId", "APP ID", 150, false}, {"baiduKey", "密钥", 0, true}};
-    return {
-        {"libretranslateUrl", "服务器地址（https://…）", 210, false}, {"libretranslateKey", "密钥（可选）", 0, true}};
-}
-
 QString utf8Text(const std::string& text)
 {
     return QString::fromStdString(text);
@@ -56,10 +37,11 @@ std::string fieldText(const QLineEdit* edit)
 EngineSettingsGroup::EngineSettingsGroup(QWidget* parent)
     : QGroupBox(QStringLiteral("翻译服务"), parent)
 {
-    for (const std::string& id : knownEngineIds()) {
+    for (const EngineKind& kind : engineKinds()) {
+        const std::string id = kind.id;
         Row row;
         row.id = id;
-        row.tick = new QCheckBox(toQString(engineDisplayName(id)), this);
+        row.tick = new QCheckBox(QString::fromUtf8(kind.name), this);
         row.tick->setObjectName(utf8Text("engineTick." + id));
         row.up = new QToolButton(this);
         row.up->setObjectName(utf8Text("engineUp." + id));
@@ -71,14 +53,16 @@ EngineSettingsGroup::EngineSettingsGroup(QWidget* parent)
         row.down->setToolTip(QStringLiteral("后试这个引擎"));
         connect(row.up, &QToolButton::clicked, this, [this, id] { moveEngine(id, -1); });
         connect(row.down, &QToolButton::clicked, this, [this, id] { moveEngine(id, +1); });
-        for (const EngineField& field : fieldsOf(id)) {
+        for (const EngineSettingKey& key : kind.keys) {
+            if (!key.field)
+                continue;
             auto* edit = new QLineEdit(this);
-            edit->setObjectName(QString::fromLatin1(field.name));
-            edit->setPlaceholderText(QString::fromUtf8(field.placeholder));
-            if (field.secret)
+            edit->setObjectName(QString::fromLatin1(key.field));
+            edit->setPlaceholderText(QString::fromUtf8(key.placeholder));
+            if (key.secret)
                 edit->setEchoMode(QLineEdit::Password);
-            edit->setProperty("fieldWidth", field.width);
-            row.fields.push_back(edit);
+            edit->setProperty("fieldWidth", key.width);
+            row.fields.push_back({edit, &key});
         }
         m_rows.push_back(std::move(row));
     }
@@ -131,14 +115,14 @@ void EngineSettingsGroup::showSettings(const EngineSettings& settings, const std
     }
     m_rows = std::move(ordered);
 
-    // The endpoints' own host stays implicit: the field shows only another.
-    field("googleHost")
-        ->setText(utf8Text(settings.googleHost == defaultGoogleHost ? std::string() : settings.googleHost));
-    field("deeplKey")->setText(utf8Text(settings.deepl.key));
-    field("baiduAppId")->setText(utf8Text(settings.baidu.appid));
-    field("baiduKey")->setText(utf8Text(settings.baidu.key));
-    field("libretranslateUrl")->setText(utf8Text(settings.libreTranslate.baseUrl));
-    field("libretranslateKey")->setText(utf8Text(settings.libreTranslate.key));
+    for (const Row& row : m_rows) {
+        for (const Field& field : row.fields) {
+            const std::string& value = field.key->value(m_shown);
+            // The endpoints' own host stays implicit: the field shows only another.
+            const bool implicit = field.key->endpointsDefault && value == defaultGoogleHost;
+            field.edit->setText(utf8Text(implicit ? std::string() : value));
+        }
+    }
     m_proxy->setText(utf8Text(settings.proxy));
     placeRows();
 }
@@ -150,13 +134,12 @@ EngineSettings EngineSettingsGroup::settings() const
     for (const Row& row : m_rows)
         if (row.tick->isChecked())
             out.order.push_back(row.id);
-    const std::string host = fieldText(field("googleHost"));
-    out.googleHost = host.empty() ? m_defaultGoogleHost : host;
-    out.deepl.key = fieldText(field("deeplKey"));
-    out.baidu.appid = fieldText(field("baiduAppId"));
-    out.baidu.key = fieldText(field("baiduKey"));
-    out.libreTranslate.baseUrl = fieldText(field("libretranslateUrl"));
-    out.libreTranslate.key = fieldText(field("libretranslateKey"));
+    for (const Row& row : m_rows) {
+        for (const Field& field : row.fields) {
+            const std::string text = fieldText(field.edit);
+            field.key->value(out) = text.empty() && field.key->endpointsDefault ? m_defaultGoogleHost : text;
+        }
+    }
     out.proxy = fieldText(m_proxy);
     return out;
 }
@@ -220,7 +203,7 @@ void EngineSettingsGroup::placeRows()
         chain(row.up);
         chain(row.down);
         int x = kFieldsX;
-        for (QLineEdit* edit : row.fields) {
+        for (const auto& [edit, key] : row.fields) {
             const int wanted = edit->property("fieldWidth").toInt();
             const int width = wanted > 0 ? wanted : kFieldsEnd - x;
             edit->setGeometry(x, y, width, kRowHeight);
@@ -231,11 +214,6 @@ void EngineSettingsGroup::placeRows()
     chain(m_proxy);
     chain(m_test);
     chain(m_save);
-}
-
-QLineEdit* EngineSettingsGroup::field(const char* name) const
-{
-    return findChild<QLineEdit*>(QString::fromLatin1(name));
 }
 
 } // namespace liaison

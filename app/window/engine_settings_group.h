@@ -4,9 +4,11 @@
 // proxy, and the 测试 and 保存 buttons with a box that reports what they
 // did. It only shows and edits; EngineSettingsFlow tests and saves.
 //
-// Child object names, for the wiring and the tests: "engineTick.<id>",
-// "engineUp.<id>", "engineDown.<id>", "googleHost", "deeplKey",
-// "baiduAppId", "baiduKey", "libretranslateUrl", "libretranslateKey",
+// The rows and their fields come from the table of engine kinds
+// (translate/engine_kinds.h). Child object names, for the wiring and the
+// tests: "engineTick.<id>", "engineUp.<id>", "engineDown.<id>", each
+// field's own name from the table ("googleHost", "deeplKey", "baiduAppId",
+// "baiduKey", "libretranslateUrl", "libretranslateKey"),
 // "translationProxy", "engineTestButton", "engineSaveButton",
 // "engineReport".
 
@@ -23,6 +25,8 @@ class QPushButton;
 class QToolButton;
 
 namespace liaison {
+
+struct EngineSettingKey;
 
 class EngineSettingsGroup : public QGroupBox {
     Q_OBJECT
@@ -51,16 +55,20 @@ signals:
     void saveRequested();
 
 private:
+    // A field and the key of the settings it edits.
+    struct Field {
+        QLineEdit* edit = nullptr;
+        const EngineSettingKey* key = nullptr;
+    };
     struct Row {
         std::string id;
         QCheckBox* tick = nullptr;
         QToolButton* up = nullptr;
         QToolButton* down = nullptr;
-        std::vector<QLineEdit*> fields; // move with the row
+        std::vector<Field> fields; // move with the row
     };
 
     void placeRows();
-    QLineEdit* field(const char* name) const;
 
     std::vector<Row> m_rows; // in the order shown
     EngineSettings m_shown;

@@ -4,6 +4,7 @@
 #include "support/temp_program_dir.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
+#include "translate/engine_kinds.h"
 #include "translate/engine_settings.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,23 @@ TEST(EngineSettingsWriteTest, WhatIsWrittenReadsBackTheSame)
         EXPECT_EQ(formatEngineSettings(parseEngineSettings("", "endpoints-host"), "endpoints-host").find(absent),
             std::string::npos)
             << absent;
+}
+
+// Every key of every engine reaches its own place in the settings and
+// comes back from the file: a row whose key reads or writes another's
+// value shows here.
+TEST(EngineSettingsWriteTest, EveryEnginesKeysKeepTheirOwnValues)
+{
+    EngineSettings s;
+    std::vector<std::pair<const EngineSettingKey*, std::string>> written;
+    for (const EngineKind& kind : engineKinds())
+        for (const EngineSettingKey& key : kind.keys)
+            written.emplace_back(&key, std::string("v-") + key.key);
+    for (const auto& [key, value] : written)
+        key->value(s) = value;
+    EngineSettings back = parseEngineSettings(formatEngineSettings(s, "endpoints-host"), "endpoints-host");
+    for (const auto& [key, value] : written)
+        EXPECT_EQ(key->value(back), value) << key->key;
 }
 
 TEST(EngineSettingsWriteTest, ALineBreakInAValueCannotAddAKey)

@@ -1,0 +1,49 @@
+#pragma once
+// What every translation engine gives back: the direction asked, the result
+// and the kinds of failure, and how a failure reads to the operator and in
+// the diagnostic log. Plain values, any thread.
+
+#include "text/gbk_text.h"
+
+#include <chrono>
+#include <optional>
+
+namespace liaison {
+
+enum class TranslationDirection { EnglishToChinese, ChineseToEnglish };
+
+// Why a translation did not come back.
+enum class TranslationFailure {
+    None,
+    Unreachable,  // no connection to the service
+    TimedOut,     // no answer within the time-outs
+    RateLimited,  // HTTP 429: the service asks us to slow down
+    Unrecognised, // an answer that is no translation (a captcha page, say)
+    ServiceError, // any other HTTP status
+    Cancelled,    // its owner stopped it
+    Quota,        // the account's allowance is used up
+    Auth,         // the key or account was refused
+};
+
+struct TranslationResult {
+    GbkText text;
+    TranslationFailure failure = TranslationFailure::None;
+    long status = 0; // the HTTP status, when the service answered
+    // The display name of the engine that answered or failed last ("Google",
+    // "百度"); empty when no engine was asked.
+    GbkText engine;
+    // How long the service asked us to stay away (its Retry-After).
+    std::optional<std::chrono::seconds> retryAfter;
+    bool ok() const { return failure == TranslationFailure::None; }
+};
+
+// What the operator reads about a failure, in GBK: "翻译失败（DeepL）：" and
+// the reason ("翻译失败：" when no engine was named); empty for a success
+// or a cancel.
+GbkText failureNotice(const TranslationResult& result);
+// The reason alone ("翻译服务限流（HTTP 429），稍后自动重试").
+GbkText failureReason(const TranslationResult& result);
+// A short English name of the failure for the diagnostic log.
+const char* describe(TranslationFailure failure);
+
+} // namespace liaison
