@@ -68,10 +68,8 @@ struct Controls {
     DesktopNoticeRow* desktopNoticeRow = nullptr;       // what the desktop decides (Wayland)
     Label* supportLink = nullptr;
 
-    // Page 3 "常用语"
+    // Page 3 "常用语": the canned replies above, the translation memory below
     CannedRepliesPage* cannedRepliesPage = nullptr;
-
-    // Page 4 "翻译记忆"
     MemoryList* memoryList = nullptr;
 };
 

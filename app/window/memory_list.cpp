@@ -46,7 +46,11 @@ MemoryList::MemoryList(QWidget* parent)
     m_status->setWordWrap(true);
     auto* hint = new QLabel(QStringLiteral("发送译文时改过的译文记在这里；双击译文可修改。"), this);
 
+    // The page it shares with the canned replies needs a heading for it.
+    auto* heading = new QLabel(QStringLiteral("翻译记忆："), this);
+
     auto* top = new QHBoxLayout;
+    top->addWidget(heading);
     top->addWidget(m_search, 1);
     top->addWidget(m_cannedButton);
     top->addWidget(m_deleteButton);

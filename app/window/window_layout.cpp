@@ -50,9 +50,8 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
         return label;
     }
     case Kind::Tabs:
-        return new TabControl({fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语"),
-                                  fromUtf8("翻译记忆")},
-            parent);
+        return new TabControl(
+            {fromUtf8("在线客服"), fromUtf8("历史记录"), fromUtf8("我的账户"), fromUtf8("常用语")}, parent);
     case Kind::Edit: {
         EditBoxStyle style;
         style.multiLine = row.look & MultiLine;

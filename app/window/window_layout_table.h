@@ -99,9 +99,10 @@ inline constexpr ControlRow kControls[] = {
     {"engineSettingsGroup", Kind::EngineGroup, "tabs", 2, 8, 332, 910, 165, "", Plain},
     {"supportLink", Kind::Label, "tabs", 2, 16, 504, 251, 24, "需要帮助？点击这里联系技术支持", RedNotice | HandCursor},
 
-    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 518, "", Plain},
+    {"cannedRepliesPage", Kind::CannedPage, "tabs", 3, 8, 30, 913, 300, "", Plain},
 
-    {"memoryList", Kind::MemoryList, "tabs", 4, 8, 30, 913, 515, "", Plain},
+    // The remembered corrections share the page with the canned replies.
+    {"memoryList", Kind::MemoryList, "tabs", 3, 8, 336, 913, 212, "", Plain},
 };
 
 struct Place {

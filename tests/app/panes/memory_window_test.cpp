@@ -74,7 +74,7 @@ protected:
     // The list of pairs, once the file (read a moment after start) is in.
     bool showsPairs(int count)
     {
-        controls().tabs->setCurrentIndex(4); // 翻译记忆
+        controls().tabs->setCurrentIndex(3); // 常用语, the memory below the replies
         return waitUntil([&] { return table()->model()->rowCount() == count; });
     }
     QString status() { return window().findChild<QLabel*>(QStringLiteral("memoryStatusLabel"))->text(); }
@@ -247,7 +247,7 @@ TEST_F(MemoryWindowTest, AnUnreadableFileIsSetAsideSaidAndNeverOverwritten)
     const std::string garbage = "\xC4\xE3\xBA\xC3\thello\n";
     TempProgramDir::writeNative(programDir.file(kMemoryFileName), garbage);
     const Controls& c = start();
-    c.tabs->setCurrentIndex(4);
+    c.tabs->setCurrentIndex(3);
     ASSERT_TRUE(waitUntil([&] { return !status().isEmpty(); }));
     EXPECT_NE(status().indexOf(QStringLiteral("无法读取")), -1) << status().toStdString();
     EXPECT_EQ(table()->model()->rowCount(), 0);
