@@ -1,6 +1,7 @@
 #include "app/canned_tab_flow.h"
 
 #include "app/canned_reply_store.h"
+#include "app/run_then_callback.h"
 #include "app/window/canned_replies_page.h"
 #include "text/codepage.h"
 #include "text/diagnostic_log.h"
@@ -46,23 +47,22 @@ void CannedTabFlow::translate(const QString& chinese)
     }
     m_translating = true;
     m_page.setTranslating(true);
-    m_jobs.start([this, source = utf8ToGbk(text.toStdString()), translate = m_translate, cancel = m_cancel] {
-        const TranslationResult result = translate(source, TranslationDirection::ChineseToEnglish, cancel);
-        QMetaObject::invokeMethod(
-            this,
-            [this, result] {
-                m_translating = false;
-                m_page.setTranslating(false);
-                if (!result.ok()) {
-                    m_page.setNotice(QString::fromStdString(gbkToUtf8(failureNotice(result))));
-                    return;
-                }
-                m_page.setEnglishField(QString::fromStdString(gbkToUtf8(result.text)));
-                m_page.setNotice(QStringLiteral("英文由 %1 翻译，请核对后点“修改”或“添加”，再保存")
-                                     .arg(QString::fromStdString(gbkToUtf8(result.engine))));
-            },
-            Qt::QueuedConnection);
-    });
+    runThenCallback(
+        m_jobs, this,
+        [source = utf8ToGbk(text.toStdString()), translate = m_translate, cancel = m_cancel] {
+            return translate(source, TranslationDirection::ChineseToEnglish, cancel);
+        },
+        [this](const TranslationResult& result) {
+            m_translating = false;
+            m_page.setTranslating(false);
+            if (!result.ok()) {
+                m_page.setNotice(QString::fromStdString(gbkToUtf8(failureNotice(result))));
+                return;
+            }
+            m_page.setEnglishField(QString::fromStdString(gbkToUtf8(result.text)));
+            m_page.setNotice(QStringLiteral("英文由 %1 翻译，请核对后点“修改”或“添加”，再保存")
+                                 .arg(QString::fromStdString(gbkToUtf8(result.engine))));
+        });
 }
 
 void CannedTabFlow::save()

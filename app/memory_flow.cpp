@@ -1,10 +1,10 @@
 #include "app/memory_flow.h"
 
+#include "app/run_then_callback.h"
 #include "app/window/memory_list.h"
 #include "storage/memory_file.h"
 #include "text/diagnostic_log.h"
 
-#include <QMetaObject>
 #include <QThreadPool>
 #include <QTimer>
 #include <ctime>
@@ -70,11 +70,13 @@ void MemoryFlow::startLoading(int delayMs)
 void MemoryFlow::loadOnJob()
 {
     m_load = std::make_shared<LoadSlot>();
-    m_jobs.start([this, slot = m_load, path = m_path, now = m_now()] {
-        slot->read(path, now);
-        QMetaObject::invokeMethod(
-            this, [this] { adoptLoad(); }, Qt::QueuedConnection);
-    });
+    runThenCallback(
+        m_jobs, this,
+        [slot = m_load, path = m_path, now = m_now()] {
+            slot->read(path, now);
+            return true;
+        },
+        [this](bool) { adoptLoad(); });
 }
 
 void MemoryFlow::adoptLoad()
@@ -174,25 +176,22 @@ void MemoryFlow::saveNow()
     }
     m_saving = true;
     const std::uint64_t revision = m_memory.revision();
-    m_jobs.start([this, pairs = m_memory.pairs(), path = m_path, revision] {
-        const bool ok = saveMemoryFile(path, formatMemoryFile(pairs));
-        QMetaObject::invokeMethod(
-            this,
-            [this, ok, revision] {
-                m_saving = false;
-                if (ok) {
-                    m_savedRevision = revision;
-                    m_saidFailure = false;
-                } else if (!m_saidFailure) {
-                    m_saidFailure = true;
-                    diag::warning("memory", "the translation memory file could not be written");
-                    say(QStringLiteral("翻译记忆无法写入文件；改动暂时只在本次运行中有效。"));
-                }
-                if (m_memory.revision() != m_savedRevision && ok)
-                    saveSoon();
-            },
-            Qt::QueuedConnection);
-    });
+    runThenCallback(
+        m_jobs, this,
+        [pairs = m_memory.pairs(), path = m_path] { return saveMemoryFile(path, formatMemoryFile(pairs)); },
+        [this, revision](bool ok) {
+            m_saving = false;
+            if (ok) {
+                m_savedRevision = revision;
+                m_saidFailure = false;
+            } else if (!m_saidFailure) {
+                m_saidFailure = true;
+                diag::warning("memory", "the translation memory file could not be written");
+                say(QStringLiteral("翻译记忆无法写入文件；改动暂时只在本次运行中有效。"));
+            }
+            if (m_memory.revision() != m_savedRevision && ok)
+                saveSoon();
+        });
 }
 
 void MemoryFlow::flush()
