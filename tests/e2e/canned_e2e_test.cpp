@@ -6,6 +6,7 @@
 #include "app/window/window_layout_table.h"
 #include "relay_sim.h"
 #include "support/desktop_driver.h"
+#include "support/spawned_program.h"
 #include "support/temp_program_dir.h"
 #include "text/codepage.h"
 
@@ -21,11 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
-
 namespace liaison::test {
 namespace {
 
@@ -36,44 +32,6 @@ using namespace std::chrono_literals;
 
 const std::string kChinese = "非常感谢您的耐心等待";
 const std::string kEnglish = "Thank you for your patience.";
-
-// A program of the test's, killed if the test ends before it does.
-class Spawned {
-public:
-    explicit Spawned(const fs::path& executable)
-        : Spawned(std::vector<std::string>{executable.string()})
-    {
-    }
-    explicit Spawned(std::vector<std::string> command)
-    {
-        std::vector<char*> argv;
-        for (std::string& word : command)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&m_pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-    }
-    ~Spawned()
-    {
-        if (m_pid > 0 && !m_exited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int pid() const { return m_pid; }
-    std::optional<int> waitForExit(std::chrono::milliseconds limit)
-    {
-        int status = 0;
-        if (!waitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit))
-            return std::nullopt;
-        m_exited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_exited = false;
-};
 
 std::vector<std::string> targetsWith(const relaysim::RelaySimulator& simulator, const std::string& part)
 {
@@ -106,7 +64,7 @@ TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
     TempProgramDir::writeNative(
         dir.file("常用语.txt"), "# 常用语\nthanks\t" + kChinese + "\t" + kEnglish + "\nship\t今天发货\n");
 
-    Spawned program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
     std::vector<WindowGeometry> windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));
@@ -173,7 +131,7 @@ public:
         setenv("QT_IM_MODULE", "fcitx", 1);
         setenv("XMODIFIERS", "@im=fcitx", 1);
         // In the foreground, so its own process id is the one to end.
-        m_daemon = std::make_unique<Spawned>(std::vector<std::string>{
+        m_daemon = std::make_unique<SpawnedProgram>(std::vector<std::string>{
             "/bin/sh", "-c", "exec fcitx5 --disable=wayland,kimpanel,notificationitem >/dev/null 2>&1"});
         m_running = m_daemon->pid() > 0 && waitFor([] { return runCommand("fcitx5-remote >/dev/null 2>&1"); }, 10s);
     }
@@ -203,7 +161,7 @@ private:
         return text.substr(at, text.find(end, at) - at);
     }
 
-    std::unique_ptr<Spawned> m_daemon;
+    std::unique_ptr<SpawnedProgram> m_daemon;
     int m_busPid = -1;
     bool m_running = false;
 };
@@ -234,7 +192,7 @@ TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
 
     PinyinInputMethod pinyin(fs::path(dir.path()) / "im-config");
     ASSERT_TRUE(pinyin.running()) << "fcitx5 did not start";
-    Spawned program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
     std::vector<WindowGeometry> windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));

@@ -5,6 +5,7 @@
 #include "app/window/window_layout_table.h"
 #include "relay_sim.h"
 #include "support/desktop_driver.h"
+#include "support/spawned_program.h"
 #include "support/temp_program_dir.h"
 #include "text/codepage.h"
 
@@ -12,56 +13,18 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string_view>
 #include <thread>
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace liaison::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-class RunningProgram {
-public:
-    explicit RunningProgram(const fs::path& executable)
-    {
-        const std::string path = executable.string();
-        char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-        if (posix_spawn(&m_pid, path.c_str(), nullptr, nullptr, argv, environ) != 0)
-            m_pid = -1;
-    }
-    ~RunningProgram()
-    {
-        if (m_pid > 0 && !m_exited) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int pid() const { return m_pid; }
-    // The exit status, or nothing when it is still running after the wait.
-    std::optional<int> waitForExit(std::chrono::milliseconds limit)
-    {
-        int status = 0;
-        const bool ended = waitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, limit);
-        if (!ended)
-            return std::nullopt;
-        m_exited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-private:
-    pid_t m_pid = -1;
-    bool m_exited = false;
-};
 
 std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
 {
@@ -87,7 +50,7 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
 
-    RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
     std::vector<WindowGeometry> windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
@@ -209,7 +172,7 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
 
     const ChineseKeys keys({"U8C22"}); // 谢
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
-    RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
     std::vector<WindowGeometry> windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
@@ -300,7 +263,7 @@ TEST(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
 
     const ChineseKeys keys({"U8C22"}); // 谢
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
-    RunningProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);
     std::vector<WindowGeometry> windows;
     ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
