@@ -2,12 +2,11 @@
 // and translator: the list over the input line, what Enter sends after an
 // insert, the 常用语 page and the file beside the program.
 
+#include "account_fixture.h"
 #include "app/controls/label.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/window/canned_replies_page.h"
-#include "support/fake_translator.h"
-#include "tests/app/program/program_fixture.h"
 #include "text/codepage.h"
 
 #include <QCoreApplication>
@@ -47,22 +46,12 @@ void typeText(QWidget* editor, const QString& text)
     }
 }
 
-class CannedWindowTest : public ProgramTest {
+class CannedWindowTest : public AccountProgramTest {
 protected:
     void SetUp() override
     {
-        relay.respond("/user/acct.txt", profileText(relay.baseUrl() + "/relay/"));
-        relay.respond("/relay/acct/api.asp", "");
-        relay.respond("/relay/acct/api2.asp", "");
-        relay.respond("/relay/acct/send.asp", "ok");
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
-            "profile_base_url=" + relay.baseUrl() + "/user/\ntranslation_host=" + translator.host() + "\n");
+        AccountProgramTest::SetUp();
         TempProgramDir::writeNative(programDir.file("常用语.txt"), kFile);
-    }
-    void TearDown() override
-    {
-        translator.release();
-        ProgramTest::TearDown();
     }
 
     const Controls& start(bool sendTranslation = true)
@@ -90,19 +79,7 @@ protected:
     QWidget* editor() { return controls().inputBox->editor(); }
     std::string input() { return utf8(controls().inputBox->text()); }
 
-    std::vector<std::string> sends()
-    {
-        std::vector<std::string> keys;
-        for (const RecordedRequest& r : relay.requests())
-            if (r.path == "/relay/acct/send.asp")
-                keys.push_back(r.target.substr(r.target.find("key=") + 4));
-        return keys;
-    }
     static std::string encoded(const std::string& utf8Text) { return percentEncode(utf8ToGbk(utf8Text)).bytes(); }
-
-    LoopbackServer relay;
-    LoopbackServer service;
-    FakeTranslator translator{service};
 };
 
 // Keys on the input line, the list open or not.

@@ -3,18 +3,16 @@
 // back without asking the translator, the list of pairs, forgetting, and the
 // file it leaves behind.
 
+#include "account_fixture.h"
 #include "app/controls/label.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/window/memory_list.h"
 #include "storage/memory_file.h"
-#include "support/fake_translator.h"
-#include "tests/app/program/program_fixture.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -31,32 +29,13 @@ using Ask = FakeTranslator::Ask;
 
 namespace {
 
-void typeChinese(QWidget* editor, const QString& text)
-{
-    for (const QChar ch : text) {
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(ch));
-        QCoreApplication::sendEvent(editor, &commit);
-    }
-}
-
-class MemoryWindowTest : public ProgramTest {
+class MemoryWindowTest : public AccountProgramTest {
 protected:
     void SetUp() override
     {
-        relay.respond("/user/acct.txt", profileText(relay.baseUrl() + "/relay/"));
+        AccountProgramTest::SetUp();
         relay.respond(
             "/user/gone.txt", profileText("http://127.0.0.1:" + std::to_string(unusedLoopbackPort()) + "/relay/"));
-        relay.respond("/relay/acct/api.asp", "");
-        relay.respond("/relay/acct/api2.asp", "");
-        relay.respond("/relay/acct/send.asp", "ok");
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
-            "profile_base_url=" + relay.baseUrl() + "/user/\ntranslation_host=" + translator.host() + "\n");
-    }
-    void TearDown() override
-    {
-        translator.release();
-        ProgramTest::TearDown();
     }
 
     const Controls& start(const char* account = "acct", bool translation = true)
@@ -89,14 +68,6 @@ protected:
         QTest::keyClicks(pane, added);
     }
 
-    std::vector<std::string> sends()
-    {
-        std::vector<std::string> keys;
-        for (const RecordedRequest& r : relay.requests())
-            if (r.path == "/relay/acct/send.asp")
-                keys.push_back(r.target.substr(r.target.find("key=") + 4));
-        return keys;
-    }
     std::vector<Ask> asksFor(const std::string& language)
     {
         std::vector<Ask> out;
@@ -112,10 +83,6 @@ protected:
         const auto pairs = parseMemoryFile(TempProgramDir::readNative(programDir.file(kMemoryFileName)));
         return pairs ? *pairs : std::vector<MemoryPair>{{"unreadable", "", 0}};
     }
-
-    LoopbackServer relay;
-    LoopbackServer service;
-    FakeTranslator translator{service};
 };
 
 // Only an English the operator changed and that reached the relay in a

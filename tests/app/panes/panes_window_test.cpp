@@ -3,13 +3,10 @@
 // the pane and never sent, and a send of the translation sends the
 // translation of the whole input as it is at Enter.
 
+#include "account_fixture.h"
 #include "app/controls/label.h"
 #include "app/controls/radio_button.h"
-#include "support/fake_translator.h"
-#include "tests/app/program/program_fixture.h"
 
-#include <QCoreApplication>
-#include <QInputMethodEvent>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
@@ -22,33 +19,8 @@ using Mode = FakeTranslator::Mode;
 
 namespace {
 
-// Chinese arrives from the input method, one committed character at a time.
-void typeChinese(QWidget* editor, const QString& text)
-{
-    for (const QChar ch : text) {
-        QInputMethodEvent commit;
-        commit.setCommitString(QString(ch));
-        QCoreApplication::sendEvent(editor, &commit);
-    }
-}
-
-class PanesWindowTest : public ProgramTest {
+class PanesWindowTest : public AccountProgramTest {
 protected:
-    void SetUp() override
-    {
-        relay.respond("/user/acct.txt", profileText(relay.baseUrl() + "/relay/"));
-        relay.respond("/relay/acct/api.asp", "");
-        relay.respond("/relay/acct/api2.asp", "");
-        relay.respond("/relay/acct/send.asp", "ok");
-        TempProgramDir::writeNative(programDir.file("endpoints.ini"),
-            "profile_base_url=" + relay.baseUrl() + "/user/\ntranslation_host=" + translator.host() + "\n");
-    }
-    void TearDown() override
-    {
-        translator.release();
-        ProgramTest::TearDown();
-    }
-
     // Started, account looked up, sending the translation.
     const Controls& startSendingTranslations()
     {
@@ -60,19 +32,6 @@ protected:
         c.sendTranslationRadio->click();
         return c;
     }
-
-    std::vector<std::string> sends()
-    {
-        std::vector<std::string> keys;
-        for (const RecordedRequest& r : relay.requests())
-            if (r.path == "/relay/acct/send.asp")
-                keys.push_back(r.target.substr(r.target.find("key=") + 4));
-        return keys;
-    }
-
-    LoopbackServer relay;
-    LoopbackServer service;
-    FakeTranslator translator{service};
 };
 
 TEST_F(PanesWindowTest, TypingNeverWaitsForTheService)
