@@ -55,9 +55,7 @@ TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
     ASSERT_TRUE(simulator.start(0));
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"),
-        "profile_base_url=" + simulator.baseUrl()
-            + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     // Send the translation, for the account "e2e".
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
@@ -179,9 +177,7 @@ TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
     ASSERT_TRUE(simulator.start(0));
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"),
-        "profile_base_url=" + simulator.baseUrl()
-            + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
     // The first reply matches neither text: Enter on an unfiltered list

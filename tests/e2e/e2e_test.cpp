@@ -255,9 +255,7 @@ TEST(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
     ASSERT_TRUE(simulator.start(0));
     TempProgramDir dir;
     copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"),
-        "profile_base_url=" + simulator.baseUrl()
-            + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
 
