@@ -30,6 +30,7 @@
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
 #include "app/window/memory_list.h"
+#include "app/window/on_top_keeper.h"
 #include "app/window/visibility.h"
 #include "net/http_get.h"
 #include "relay/account_lookup.h"
@@ -192,6 +193,7 @@ bool Program::start()
     // 4.-6. Bottom right, always on top, shown and active.
     placeBottomRight(m_window.get());
     setAlwaysOnTop(m_window.get(), true);
+    new OnTopKeeper(m_window.get()); // kept above each time it comes back
     makeWindowVisible(m_window.get());
     // 7. The account page.
     c.tabs->setCurrentIndex(2);

@@ -84,7 +84,7 @@ say "mutter on $WAYLAND_DISPLAY, Xwayland on $DISPLAY"
 # The relay simulator on a free port.
 "$build/bin/relay-sim" --port 0 >"$scratch/relay-sim.log" 2>&1 &
 pids+=($!)
-wait_for 10 grep -q "listening on" "$scratch/relay-sim.log" || fail "relay-sim did not start"
+wait_for 10 grep -qs "listening on" "$scratch/relay-sim.log" || fail "relay-sim did not start"
 base=$(sed -n 's/.*listening on \([^ ]*\) .*/\1/p' "$scratch/relay-sim.log")
 
 # The program in a folder of its own, which is then its data folder.
@@ -138,7 +138,10 @@ wait_for 20 x_focus_gone || fail "b) foot did not take the focus"
 wait_for 5 unmapped "$window" || fail "b) --toggle did not hide the window"
 "$program/liaison" --toggle 2>"$scratch/toggle2.log" || fail "b) the second --toggle failed"
 wait_for 5 viewable "$window" || fail "b) the second --toggle did not show the window"
-xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "b) the shown window is not kept above"
+# Mutter 48, busy with the unmap still, can drop the "above" that Qt gives
+# the window before mapping it; the program asks again once it is on screen.
+above() { xprop -id "$window" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
+wait_for 5 above || fail "b) the shown window is not kept above"
 say "b) with foot focused, --toggle hid the window and a second --toggle showed it"
 
 # c) The account looked up in the first copy (its lookup button, on the

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
+#include <QWindow>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -70,6 +71,64 @@ TEST_F(X11Test, F2TogglesTheWindowFromAnywhere)
     EXPECT_TRUE(waitUntil([&] { return !window().isVisible(); }));
     pressF2();
     EXPECT_TRUE(waitUntil([&] { return window().isVisible(); }));
+}
+
+// What a window manager hears on the root window: the requests to keep a
+// window above, window by window.
+class AboveRequests {
+public:
+    AboveRequests()
+        : m_display(XOpenDisplay(nullptr))
+        , m_state(XInternAtom(m_display, "_NET_WM_STATE", False))
+        , m_above(XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False))
+    {
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~AboveRequests() { XCloseDisplay(m_display); }
+
+    // How many "add above" requests came for `window` since the last call.
+    int takeFor(unsigned long window)
+    {
+        XSync(m_display, False);
+        int count = 0;
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            const XClientMessageEvent& message = event.xclient;
+            if (event.type == ClientMessage && message.window == window && message.message_type == m_state
+                && message.data.l[0] == 1 && static_cast<Atom>(message.data.l[1]) == m_above)
+                ++count;
+        }
+        return count;
+    }
+
+private:
+    Display* m_display;
+    Atom m_state;
+    Atom m_above;
+};
+
+// Qt says "above" before it maps the window; a window manager still
+// handling the last unmap can drop that. Each time the window is back on
+// screen, the program asks again.
+TEST_F(X11Test, EveryReturnOnScreenAsksToBeKeptAbove)
+{
+    AboveRequests requests;
+    startProgram(/*hotKey=*/true);
+    const unsigned long id = window().windowHandle()->winId();
+    ASSERT_TRUE(waitUntil([&] { return window().windowHandle()->isExposed(); }));
+    EXPECT_TRUE(waitUntil([&] { return requests.takeFor(id) == 1; }));
+
+    for (int round = 0; round < 2; ++round) {
+        pressF2();
+        ASSERT_TRUE(waitUntil([&] { return !window().windowHandle()->isExposed(); }));
+        QTest::qWait(100);
+        EXPECT_EQ(requests.takeFor(id), 0) << "a hidden window asks for nothing";
+        pressF2();
+        ASSERT_TRUE(waitUntil([&] { return window().windowHandle()->isExposed(); }));
+        EXPECT_TRUE(waitUntil([&] { return requests.takeFor(id) == 1; })) << "round " << round;
+    }
 }
 
 TEST_F(X11Test, RefusedGrabIsSilentAndTheRestWorks)
