@@ -1,4 +1,6 @@
 // Entry of the pane and storage window tests: no X11 feature is involved.
+#include "support/threads_at_exit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -6,6 +8,7 @@
 
 int main(int argc, char** argv)
 {
+    liaison::test::letThreadsEndBeforeExit();
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);

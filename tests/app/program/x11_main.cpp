@@ -1,11 +1,14 @@
 // Entry of the tests that need the real X display (global F2, the real
 // executable). Without a display they are skipped.
+#include "support/threads_at_exit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    liaison::test::letThreadsEndBeforeExit();
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
