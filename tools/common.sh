@@ -51,17 +51,26 @@ liaison_build() {
   cmake --build "$dir" -j "$(nproc)"
 }
 
-# Starts a private Xvfb on a free display number and exports DISPLAY.
-# The server ends with the calling shell.
+# Starts a private Xvfb on a display number of its own choosing and exports
+# DISPLAY. The server picks a number nothing else listens on (-displayfd),
+# so two runs side by side, or a run inside a chroot beside one outside it,
+# never share a display. The server ends with the calling shell.
 liaison_start_xvfb() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  local answer n=""
+  answer=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$answer" >/dev/null 2>&1 &
   LIAISON_XVFB_PID=$!
-  for _ in $(seq 1 50); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+  trap 'kill $LIAISON_XVFB_PID 2>/dev/null' EXIT
+  for _ in $(seq 1 100); do
+    n=$(tr -dc '0-9' <"$answer")
+    [ -n "$n" ] && break
+    kill -0 "$LIAISON_XVFB_PID" 2>/dev/null || break
     sleep 0.1
   done
+  rm -f "$answer"
+  if [ -z "$n" ]; then
+    echo "liaison: Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$n"
-  trap 'kill $LIAISON_XVFB_PID 2>/dev/null' EXIT
 }
