@@ -54,30 +54,29 @@ public:
     // Every pair, the most recently used first.
     std::vector<Row> rows() const;
     std::vector<MemoryPair> pairs() const;
-    std::size_t size() const { return m_index.size(); }
+    std::size_t size() const { return m_entries.size(); }
     // Goes up with every change, so a saver can tell it has work.
     std::uint64_t revision() const { return m_revision; }
 
 private:
     struct Entry {
-        std::string key;
-        MemoryPair pair;
+        // What a lookup reads and writes first, side by side.
         GbkText english;         // what a lookup gives, converted once
         std::uint64_t order = 0; // of use: the smallest goes first at the cap
+        MemoryPair pair;
     };
+    using Entries = std::unordered_map<std::string, Entry>;
     void touch(Entry& entry, std::int64_t now);
-    void add(std::string key, MemoryPair pair, GbkText english, std::uint64_t order);
-    void erase(std::size_t position);
-    std::vector<const Entry*> byRecentUse() const;
+    std::vector<Entries::const_iterator> byRecentUse() const;
     void dropOverCapacity();
 
     std::size_t m_capacity;
-    // The pairs lie side by side and the hash index holds only positions,
-    // so a key typed costs one small node to reach. The order of use is a
-    // counter, so a hit moves nothing. Dropping at the cap scans, but only a
-    // send past the cap adds a pair.
-    std::vector<Entry> m_entries;
-    std::unordered_map<std::string, std::uint32_t> m_index;
+    // Keyed by the folded Chinese; each pair lives in its own node of the
+    // map, so a key typed costs the hash, one node and its English, as a
+    // plain map of texts would. The order of use is a counter, so a hit
+    // moves nothing. Dropping at the cap scans, but only a send past the
+    // cap adds a pair.
+    Entries m_entries;
     std::uint64_t m_useCount = 0;
     std::uint64_t m_revision = 0;
     mutable std::string m_probe; // the folded input of a lookup, kept to spare an allocation a key
