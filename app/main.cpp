@@ -3,6 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/platform/desktop_session.h"
+#include "app/platform/threads_at_exit.h"
 #include "app/program.h"
 #include "app/program_directory.h"
 #include "app/single_copy.h"
@@ -36,6 +37,10 @@ void say(std::FILE* stream, const std::string& line)
 int main(int argc, char** argv)
 {
     using namespace liaison;
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check at exit must not meet Qt's threads half ended.
+    letThreadsEndBeforeExit();
+#endif
     const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "liaison").filename().string();
     const Command command = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     switch (command.kind) {

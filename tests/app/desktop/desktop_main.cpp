@@ -2,7 +2,7 @@
 // private session bus of our own, so that no test reaches the desktop the
 // tests happen to run in. The bus activates nothing: a portal exists only
 // where a test puts its fake.
-#include "support/threads_at_exit.h"
+#include "app/platform/threads_at_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ constexpr char kBusConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD
 
 int main(int argc, char** argv)
 {
-    liaison::test::letThreadsEndBeforeExit();
+    liaison::letThreadsEndBeforeExit();
     ::testing::InitGoogleTest(&argc, argv);
 
     QTemporaryDir busDir;

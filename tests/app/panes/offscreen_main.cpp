@@ -1,5 +1,5 @@
 // Entry of the pane and storage window tests: no X11 feature is involved.
-#include "support/threads_at_exit.h"
+#include "app/platform/threads_at_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    liaison::test::letThreadsEndBeforeExit();
+    liaison::letThreadsEndBeforeExit();
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
     QApplication app(argc, argv);

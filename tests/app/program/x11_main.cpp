@@ -1,6 +1,6 @@
 // Entry of the tests that need the real X display (global F2, the real
 // executable). Without a display they are skipped.
-#include "support/threads_at_exit.h"
+#include "app/platform/threads_at_exit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv)
 {
-    liaison::test::letThreadsEndBeforeExit();
+    liaison::letThreadsEndBeforeExit();
     ::testing::InitGoogleTest(&argc, argv);
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

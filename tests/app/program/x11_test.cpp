@@ -216,7 +216,7 @@ TEST_F(ExecutableTest, TerminationSignalsRunTheShutdownSequence)
         ::kill(pid_t(process.processId()), signal);
         ASSERT_TRUE(process.waitForFinished(20000)) << signal;
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << signal;
-        EXPECT_EQ(process.exitCode(), 0) << signal;
+        EXPECT_EQ(process.exitCode(), 0) << signal << "\n" << process.readAllStandardError().toStdString();
         EXPECT_TRUE(todaysLogExists()) << signal;
         EXPECT_TRUE(TempProgramDir::existsNative(programDir.file("setting.ini"))) << signal;
         // The skin engine was written beside the program, not in "/".

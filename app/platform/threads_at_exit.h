@@ -2,13 +2,14 @@
 // Qt runs its threads detached (thread pools, the D-Bus connection's
 // thread, the X event reader): QThread::wait() returns once the thread's
 // function is done, while the thread itself still runs its thread-local
-// destructors, which free Qt's data for that thread. A test program that
-// exits in that moment shows the leak checker a block that only the dying
+// destructors, which free Qt's data for that thread. A program that exits
+// in that moment shows the leak checker a block that only the dying
 // thread still points to, a leak that is not one. Called first thing in
 // main(), this makes the exit wait until the other threads are gone: the
 // handler runs after every static destructor registered later (the one
 // that stops the D-Bus thread among them) and before the leak check, which
-// was registered before main().
+// was registered before main(). Linux only (/proc); for the test
+// programs and for the program itself in the sanitizer build.
 
 #include <chrono>
 #include <cstdlib>
@@ -16,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-namespace liaison::test {
+namespace liaison {
 
 inline int threadsOfThisProcess()
 {
@@ -44,4 +45,4 @@ inline void letThreadsEndBeforeExit()
     });
 }
 
-} // namespace liaison::test
+} // namespace liaison
