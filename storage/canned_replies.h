@@ -73,7 +73,4 @@ CannedLoad loadCannedReplies(const GbkText& path);
 // Atomic: a failed write leaves the old file whole.
 bool saveCannedReplies(const GbkText& path, const CannedReplyFile& file);
 
-// True when the bytes are well-formed UTF-8.
-bool isUtf8(std::string_view bytes);
-
 } // namespace liaison

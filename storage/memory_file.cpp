@@ -3,9 +3,8 @@
 #include "text/codepage.h"
 #include "text/file_ops.h"
 
-#include <unicode/utf8.h>
-
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -50,14 +49,24 @@ std::optional<std::string> unescape(std::string_view field)
     return out;
 }
 
-std::string isoTime(std::int64_t seconds)
+enum class Zone { Utc, Local };
+
+std::string formatSeconds(std::int64_t seconds, const char* format, Zone zone)
 {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm tm{};
-    gmtime_r(&t, &tm);
+    if (zone == Zone::Utc)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
     char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::strftime(buffer, sizeof buffer, format, &tm);
     return buffer;
+}
+
+std::string isoTime(std::int64_t seconds)
+{
+    return formatSeconds(seconds, "%Y-%m-%dT%H:%M:%SZ", Zone::Utc);
 }
 
 std::optional<std::int64_t> parseIsoTime(std::string_view text)
@@ -83,27 +92,9 @@ std::optional<std::int64_t> parseIsoTime(std::string_view text)
     return static_cast<std::int64_t>(timegm(&tm));
 }
 
-bool isUtf8(const ByteBuffer& data)
-{
-    const auto* s = reinterpret_cast<const uint8_t*>(data.data());
-    const auto length = static_cast<int32_t>(data.size());
-    for (int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(s, i, length, c);
-        if (c < 0)
-            return false;
-    }
-    return true;
-}
-
 std::string stampForName(std::int64_t seconds)
 {
-    const std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buffer[32];
-    std::strftime(buffer, sizeof buffer, "%Y%m%d-%H%M%S", &tm);
-    return buffer;
+    return formatSeconds(seconds, "%Y%m%d-%H%M%S", Zone::Local);
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
+#include <unicode/utf8.h>
 
 #include <array>
+#include <cstdint>
 
 namespace liaison {
 
@@ -184,6 +186,19 @@ GbkText utf16ToGbk(std::u16string_view utf16)
         return GbkText();
     out.resize(static_cast<std::size_t>(n));
     return GbkText(std::move(out));
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
+    const auto length = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t i = 0; i < length;) {
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        if (c < 0)
+            return false;
+    }
+    return true;
 }
 
 } // namespace liaison

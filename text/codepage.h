@@ -20,6 +20,10 @@ GbkText percentEncode(const GbkText& text);
 // (letters, digits, "-", ".", "_", "~") as they are. For names in URLs.
 GbkText percentEncodeName(const GbkText& text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF).
+bool isUtf8(std::string_view bytes);
+
 // For the Qt border: GBK <-> UTF-16.
 std::u16string gbkToUtf16(const GbkText& text);
 GbkText utf16ToGbk(std::u16string_view utf16);
