@@ -1,12 +1,12 @@
 // Liaison: the command line, one copy per data folder, start-up and the
 // event loop.
 
-#include "app/command_line.h"
 #include "app/platform/desktop_session.h"
 #include "app/platform/threads_at_exit.h"
 #include "app/program.h"
-#include "app/program_directory.h"
-#include "app/single_copy.h"
+#include "app/startup/command_line.h"
+#include "app/startup/folders.h"
+#include "app/startup/single_copy.h"
 #include "app/window/main_window.h"
 #include "text/diagnostic_log.h"
 

@@ -1,6 +1,6 @@
-#include "app/canned_tab_flow.h"
+#include "app/flows/canned_tab_flow.h"
 
-#include "app/canned_reply_store.h"
+#include "app/flows/canned_reply_store.h"
 #include "app/run_then_callback.h"
 #include "app/window/canned_replies_page.h"
 #include "text/codepage.h"

@@ -1,7 +1,7 @@
 // The pure parts: the line the account page shows, the command a system shortcut runs, and the value
 // text gsettings reads and prints.
 
-#include "app/desktop_notice.h"
+#include "app/flows/desktop_notice.h"
 #include "app/platform/desktop_session.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/gsettings_text.h"

@@ -1,8 +1,8 @@
-#include "app/canned_typing_flow.h"
+#include "app/flows/canned_typing_flow.h"
 
-#include "app/canned_reply_store.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/reply_popup.h"
+#include "app/flows/canned_reply_store.h"
 #include "text/codepage.h"
 
 #include <QKeyEvent>

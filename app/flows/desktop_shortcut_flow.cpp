@@ -1,4 +1,4 @@
-#include "app/desktop_shortcut_flow.h"
+#include "app/flows/desktop_shortcut_flow.h"
 
 #include "app/controls/label.h"
 #include "app/platform/global_shortcut_portal.h"

@@ -1,4 +1,4 @@
-#include "app/canned_reply_store.h"
+#include "app/flows/canned_reply_store.h"
 
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"

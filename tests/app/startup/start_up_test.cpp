@@ -1,9 +1,9 @@
 // What start-up decides before any window exists: the command line, Qt's
 // platform for the session, and the name of the copy's socket.
 
-#include "app/command_line.h"
 #include "app/platform/desktop_session.h"
-#include "app/single_copy.h"
+#include "app/startup/command_line.h"
+#include "app/startup/single_copy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/engine_settings_flow.h"
+#include "app/flows/engine_settings_flow.h"
 
 #include "app/controls/qt_text.h"
 #include "app/run_then_callback.h"

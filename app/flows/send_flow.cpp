@@ -1,4 +1,4 @@
-#include "app/send_flow.h"
+#include "app/flows/send_flow.h"
 
 #include "app/adapters/window_ports.h"
 #include "app/controls/edit_box.h"

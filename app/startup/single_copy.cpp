@@ -1,4 +1,4 @@
-#include "app/single_copy.h"
+#include "app/startup/single_copy.h"
 
 #include "app/window/visibility.h"
 

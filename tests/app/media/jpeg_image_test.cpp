@@ -3,7 +3,7 @@
 
 #include "app/media/jpeg_image.h"
 #include "app/media/pictures.h"
-#include "skin_test_support.h"
+#include "app/skin/skin_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/program_directory.h"
+#include "app/startup/folders.h"
 
 #include "storage/working_folder.h"
 

@@ -1,4 +1,4 @@
-#include "app/desktop_notice.h"
+#include "app/flows/desktop_notice.h"
 
 namespace liaison {
 

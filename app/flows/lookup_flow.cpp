@@ -1,4 +1,4 @@
-#include "app/lookup_flow.h"
+#include "app/flows/lookup_flow.h"
 
 #include "app/run_then_callback.h"
 

@@ -4,7 +4,7 @@
 // what it says, its window and what it leaves on disk.
 
 #include "app/platform/copy_lock.h"
-#include "app/single_copy.h"
+#include "app/startup/single_copy.h"
 #include "support/desktop_driver.h"
 #include "support/temp_program_dir.h"
 

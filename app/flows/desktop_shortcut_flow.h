@@ -6,7 +6,7 @@
 // session it does nothing. Runs on the UI thread and never waits: the
 // portal's and gsettings' answers come as events.
 
-#include "app/desktop_notice.h"
+#include "app/flows/desktop_notice.h"
 #include "app/platform/desktop_session.h"
 
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "app/memory_flow.h"
+#include "app/flows/memory_flow.h"
 
 #include "app/run_then_callback.h"
 #include "app/window/memory_list.h"
