@@ -1,7 +1,6 @@
 #include "storage/canned_ranking.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace liaison {
 
@@ -10,14 +9,6 @@ namespace {
 constexpr std::string_view kSlash = "/";
 constexpr std::string_view kEnumerationComma = "\xE3\x80\x81"; // 、
 constexpr std::string_view kIdeographicSpace = "\xE3\x80\x80";
-
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
 
 bool endsWithSpace(std::string_view text)
 {
@@ -53,16 +44,16 @@ CannedReplyIndex::CannedReplyIndex(std::vector<CannedReply> replies)
     m_codes.reserve(m_replies.size());
     m_texts.reserve(m_replies.size());
     for (const CannedReply& reply : m_replies) {
-        m_codes.push_back(lowerAscii(reply.code));
+        m_codes.push_back(cannedCodeKey(reply.code));
         // A line break, which no query holds, keeps a query from matching
         // across the two texts.
-        m_texts.push_back(lowerAscii(reply.chinese + '\n' + reply.english));
+        m_texts.push_back(cannedCodeKey(reply.chinese + '\n' + reply.english));
     }
 }
 
 std::vector<std::size_t> CannedReplyIndex::match(std::string_view query) const
 {
-    const std::string q = lowerAscii(query);
+    const std::string q = cannedCodeKey(query);
     std::vector<std::size_t> prefix;
     std::vector<std::size_t> inCode;
     std::vector<std::size_t> inText;

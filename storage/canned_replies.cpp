@@ -12,14 +12,6 @@ namespace liaison {
 
 namespace {
 
-std::string lowerAscii(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower;
-}
-
 std::string_view trimmed(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
@@ -83,6 +75,31 @@ std::string cannedReplyProblem(const CannedReply& reply)
     return {};
 }
 
+std::string cannedCodeKey(std::string_view code)
+{
+    std::string key(code);
+    for (char& c : key)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+bool sameCannedCode(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && cannedCodeKey(a) == cannedCodeKey(b);
+}
+
+std::string freeCannedCode(const std::vector<CannedReply>& replies)
+{
+    std::unordered_set<std::string> taken;
+    for (const CannedReply& reply : replies)
+        taken.insert(cannedCodeKey(reply.code));
+    for (std::size_t n = 1;; ++n) {
+        std::string code = "m" + std::to_string(n);
+        if (!taken.contains(code))
+            return code;
+    }
+}
+
 CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
 {
     CannedReplyFile file;
@@ -124,7 +141,7 @@ CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
         bool isReply = false;
         if (!bare.empty() && bare.front() != '#') {
             std::optional<CannedReply> reply = readReply(content);
-            if (reply && codes.insert(lowerAscii(reply->code)).second) {
+            if (reply && codes.insert(cannedCodeKey(reply->code)).second) {
                 isReply = true;
                 file.m_replies.push_back(std::move(*reply));
                 file.m_replyRaw.emplace_back(raw);
@@ -163,7 +180,7 @@ ByteBuffer CannedReplyFile::serialize() const
     std::unordered_map<std::string, std::size_t> readAt; // by code, which is unique
     readAt.reserve(m_read.size());
     for (std::size_t i = 0; i < m_read.size(); ++i)
-        readAt.emplace(lowerAscii(m_read[i].code), i);
+        readAt.emplace(cannedCodeKey(m_read[i].code), i);
     ByteBuffer out;
     std::size_t next = 0;
     bool first = true;
@@ -175,7 +192,7 @@ ByteBuffer CannedReplyFile::serialize() const
         } else {
             // A reply as it was read keeps its own bytes (spacing, CR, BOM).
             const CannedReply& reply = m_replies[next++];
-            const auto read = readAt.find(lowerAscii(reply.code));
+            const auto read = readAt.find(cannedCodeKey(reply.code));
             if (read != readAt.end() && m_read[read->second] == reply)
                 out += m_replyRaw[read->second];
             else

@@ -26,6 +26,14 @@ struct CannedReply {
 // Why a reply cannot go into the file; empty when it can.
 std::string cannedReplyProblem(const CannedReply& reply);
 
+// Codes are one code ignoring the case of their letters ("Hi" is "hi"):
+// the form a code is unique under (and the 常用语 search folds texts the
+// same way), the comparison, and the first of "m1", "m2", ... that no reply
+// holds yet, for a reply made by the program.
+std::string cannedCodeKey(std::string_view code);
+bool sameCannedCode(std::string_view a, std::string_view b);
+std::string freeCannedCode(const std::vector<CannedReply>& replies);
+
 class CannedReplyFile {
 public:
     // Reads bytes that are UTF-8 or, failing that, GBK.

@@ -10,7 +10,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cctype>
 
 namespace liaison {
 
@@ -69,13 +68,6 @@ public:
 private:
     const std::vector<CannedReply>& m_replies;
 };
-
-std::string lowerCase(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 } // namespace
 
@@ -207,7 +199,7 @@ bool CannedRepliesPage::acceptable(const CannedReply& reply, int self)
 {
     std::string problem = cannedReplyProblem(reply);
     for (std::size_t i = 0; problem.empty() && i < m_replies.size(); ++i)
-        if (static_cast<int>(i) != self && lowerCase(m_replies[i].code) == lowerCase(reply.code))
+        if (static_cast<int>(i) != self && sameCannedCode(m_replies[i].code, reply.code))
             problem = "代码“" + reply.code + "”已经用过";
     setNotice(QString::fromStdString(problem));
     return problem.empty();

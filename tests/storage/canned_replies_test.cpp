@@ -171,6 +171,28 @@ TEST(CannedReplyFileTest, RepliesThatCannotBeSavedAreRefused)
         EXPECT_EQ(cannedReplyProblem(c.reply).empty(), c.ok) << c.reply.code << " " << c.reply.chinese;
 }
 
+// A code the program makes must not collide with one that differs only in
+// case: the file holds each code once, ignoring case.
+TEST(CannedReplyFileTest, FreeCodeSkipsTakenCodesIgnoringCase)
+{
+    EXPECT_TRUE(sameCannedCode("Ship", "sHIP"));
+    EXPECT_FALSE(sameCannedCode("ship", "ship2"));
+    const struct {
+        std::vector<std::string> codes;
+        std::string expected;
+    } cases[] = {
+        {{}, "m1"},
+        {{"M1", "m3"}, "m2"},
+        {{"m1", "M2", "m10"}, "m3"},
+    };
+    for (const auto& c : cases) {
+        std::vector<CannedReply> replies;
+        for (const std::string& code : c.codes)
+            replies.push_back({code, "中文", ""});
+        EXPECT_EQ(freeCannedCode(replies), c.expected) << c.codes.size();
+    }
+}
+
 TEST(CannedRankingTest, CodePrefixThenCodeThenText)
 {
     const CannedReplyIndex index({
