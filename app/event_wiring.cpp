@@ -4,48 +4,60 @@
 #include "app/controls/file_list_box.h"
 #include "app/controls/label.h"
 #include "app/controls/period_timer.h"
-#include "app/program.h"
+#include "app/controls/qt_text.h"
 #include "app/window/main_window.h"
-#include "app/window/memory_list.h"
+#include "app/window/visibility.h"
+#include "relay/poll_scheduler.h"
+#include "storage/chat_log.h"
+#include "text/file_ops.h"
 
+#include <QDir>
 #include <QPushButton>
 
 namespace liaison {
 
-void wireEvents(MainWindow& window, Program& program)
+void wireEvents(MainWindow& window, QObject& owner, WindowEvents events)
 {
     const Controls& c = window.controls();
-    Program* p = &program;
+    MainWindow* w = &window;
+    QObject* o = &owner;
 
-    // Visibility
-    QObject::connect(c.hideButton, &Label::pressed, p, &Program::hideToBackground);
-    QObject::connect(c.enterSendLabel, &Label::feedback, p, &Program::toggleVisibility);
+    // Visibility: the hide button, and F2 from the X grab or the portal.
+    QObject::connect(
+        c.hideButton, &Label::pressed, o, [w, messages = &events.messages] { hideToBackground(w, *messages); });
+    QObject::connect(c.enterSendLabel, &Label::toggleKeyPressed, o, [w] { toggleVisibility(w); });
 
-    // Translation panes
-    QObject::connect(c.inputBox, &EditBox::textChanged, p, &Program::onInputChanged);
-    QObject::connect(c.customerOriginalBox, &EditBox::textChanged, p, &Program::onCustomerOriginalChanged);
-    QObject::connect(c.myTranslationBox, &EditBox::textChanged, p, &Program::onMyTranslationChanged);
-    QObject::connect(c.forgetMemoryButton, &QPushButton::clicked, p, &Program::forgetShownMemory);
-    QObject::connect(c.memoryList, &MemoryList::cannedReplyWanted, p, &Program::makeCannedReply);
+    // Polling: a lookup starts the delay; its tick starts the poll timer
+    // (the same period again keeps the rhythm), whose ticks start polls.
+    QObject::connect(
+        c.pollDelayTimer, &PeriodTimer::tick, o, [poll = c.pollTimer] { poll->setPeriod(PollScheduler::kPeriodMs); });
+    QObject::connect(c.pollTimer, &PeriodTimer::tick, o, [scheduler = &events.scheduler] { scheduler->onPollTick(); });
 
-    // Sending
-    QObject::connect(c.inputBox, &EditBox::keyPressed, p, &Program::onInputKeyPressed);
-    // A corrected English is sent from where it was corrected.
-    QObject::connect(c.myTranslationBox, &EditBox::keyPressed, p, &Program::onInputKeyPressed);
-    QObject::connect(c.sendButton, &QPushButton::clicked, p, &Program::sendReply);
+    // Account page: the relay's web page and the maker's.
+    QObject::connect(c.openWebButton, &QPushButton::clicked, o, [box = c.webLinkBox, open = events.openUrl] {
+        const GbkText text = box->text();
+        if (text.empty())
+            return;
+        const QUrl url = webUrlOf(toQString(text));
+        if (url.isValid())
+            open(url);
+    });
+    QObject::connect(
+        c.supportLink, &Label::pressed, o, [page = QString::fromStdString(events.makerPageUrl), open = events.openUrl] {
+            const QUrl url = webUrlOf(page);
+            if (url.isValid())
+                open(url);
+        });
 
-    // Polling
-    QObject::connect(c.pollTimer, &PeriodTimer::tick, p, &Program::onPollTick);
-    QObject::connect(c.enableTimer, &PeriodTimer::tick, p, &Program::onEnableTick);
-
-    // Account page
-    QObject::connect(c.lookupButton, &QPushButton::clicked, p, &Program::lookUpAccount);
-    QObject::connect(c.openWebButton, &QPushButton::clicked, p, &Program::openWebLink);
-    QObject::connect(c.supportLink, &Label::pressed, p, &Program::openMakerPage);
-
-    // History page
-    QObject::connect(c.historyFileList, &FileListBox::selectionChanged, p, &Program::showHistoryFile);
-    QObject::connect(c.openFolderButton, &QPushButton::clicked, p, &Program::openChatLogFolder);
+    // History page: the chosen day's log, and the folder of them all.
+    QObject::connect(c.historyFileList, &FileListBox::selectionChanged, o,
+        [list = c.historyFileList, view = c.historyViewBox] { view->setText(readHistoryFile(list->selectedName())); });
+    QObject::connect(c.openFolderButton, &QPushButton::clicked, o, [open = events.openUrl] {
+        const GbkText directory = chatLogDirectory();
+        createDirectory(directory);
+        const std::string native = nativePath(directory);
+        open(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QString::fromStdString(native))));
+    });
 }
 
 } // namespace liaison

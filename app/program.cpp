@@ -7,9 +7,6 @@
 #include "app/adapters/window_ports.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
-#include "app/controls/period_timer.h"
-#include "app/controls/qt_text.h"
-#include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/controls/virtual_key.h"
 #include "app/event_wiring.h"
@@ -20,6 +17,7 @@
 #include "app/flows/engine_settings_flow.h"
 #include "app/flows/lookup_flow.h"
 #include "app/flows/memory_flow.h"
+#include "app/flows/panes_flow.h"
 #include "app/flows/send_flow.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/gnome_shortcut.h"
@@ -41,23 +39,21 @@
 #include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
-#include "text/file_ops.h"
 #include "translate/engine_settings.h"
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
 #include <QDBusConnection>
-#include <QDir>
 #include <QGuiApplication>
-#include <QPushButton>
 #include <QThreadPool>
-#include <algorithm>
 
 namespace liaison {
 
 namespace {
 
 constexpr int kMemoryLoadDelayMs = 1000;
+// The skin the window is drawn with, of those the skin engine holds.
+constexpr int kWindowSkin = 13;
 
 } // namespace
 
@@ -113,26 +109,28 @@ Program::Program(ProgramHooks hooks)
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
     m_jobs->setMaxThreadCount(2);
+    m_memoryJobs = std::make_unique<QThreadPool>();
+    m_memoryJobs->setMaxThreadCount(1);
+    m_cannedJobs = std::make_unique<QThreadPool>();
+    m_cannedJobs->setMaxThreadCount(1);
     addCannedReplies(translatorOf(engines));
-    // After a reply inserted from the canned ones: that one the operator
-    // has just chosen.
-    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, *m_jobs, m_window->controls().memoryList);
-    m_panes->addLocalTranslation([this](const GbkText& input) {
-        std::optional<LocalTranslation> remembered = m_memory->lookup(input);
-        m_memoryShown = remembered.has_value();
-        return remembered;
-    });
-    EngineSettingsGroup& engineGroup = *m_window->controls().engineSettingsGroup;
+    const Controls& c = m_window->controls();
+    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, *m_memoryJobs, c.memoryList);
+    // Asked after a reply inserted from the canned ones: that one the
+    // operator has just chosen.
+    m_memory->attachWindow(*m_panes, *c.inputBox, *c.forgetMemoryButton, *m_cannedReplies);
+    m_panesFlow = std::make_unique<PanesFlow>(c, *m_panes, *m_memory);
+    EngineSettingsGroup& engineGroup = *c.engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
         engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
-    m_send = std::make_unique<SendFlow>(m_window->controls(), *m_ports, *m_relay, *m_jobs, m_requests);
+    m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
-    m_lookup = std::make_unique<LookupFlow>(*m_window->controls().lookupButton, *m_ports, *m_hooks.messages, *m_relay,
-        m_endpoints.profileBaseUrl, *m_jobs, m_requests);
+    m_lookup = std::make_unique<LookupFlow>(
+        *c.lookupButton, *m_ports, *m_hooks.messages, *m_relay, m_endpoints.profileBaseUrl, *m_jobs, m_requests);
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_send->setTranslationSentHandler([this](const GbkText& input, const GbkText& english, const GbkText& written) {
         m_memory->onTranslationSent(input, english, written);
@@ -143,8 +141,8 @@ Program::Program(ProgramHooks hooks)
         pollRelayOnce(context);
     });
 
-    wireEvents(*m_window, *this);
-    connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::windowWillBeDestroyed);
+    wireEvents(*m_window, *this, {*m_hooks.messages, m_hooks.openUrl, m_endpoints.makerPageUrl, *m_scheduler});
+    connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::shutDown);
     // SIGTERM and SIGINT, from the start: a request that comes while
     // starting is handled as soon as the event loop runs.
     watchTerminationRequests(this, [this] { m_window->close(); });
@@ -163,7 +161,7 @@ bool Program::start()
 
     // 1. The skin; the one fatal condition of the program.
     QString error;
-    if (!attachSkin(13, &error)) {
+    if (!attachSkin(kWindowSkin, &error)) {
         m_shutDown = true; // nothing is saved, sent or looked up after a fatal error
         m_send->stop();
         m_lookup->stop();
@@ -171,7 +169,7 @@ bool Program::start()
         m_hooks.fatal(error);
         return false;
     }
-    // 2. F2, delivered to enterSendLabel's feedback.
+    // 2. F2, delivered to enterSendLabel's toggleKeyPressed.
     if (m_hooks.hotKey) {
         m_hotKey = createGlobalHotKey();
         m_hotKeyId = registerToggleHotKey(*m_hotKey, c.enterSendLabel, 0, kVirtualKeyF2);
@@ -196,7 +194,7 @@ bool Program::start()
     new OnTopKeeper(m_window.get()); // kept above each time it comes back
     makeWindowVisible(m_window.get());
     // 7. The account page.
-    c.tabs->setCurrentIndex(2);
+    c.tabs->setCurrentIndex(kAccountPage);
     // 8. The history list.
     c.historyFileList->setDirectory(chatLogDirectory());
     // 9. The remembered send mode and account.
@@ -205,7 +203,7 @@ bool Program::start()
     // The session's end reaches the program like a close of the window.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(app, &QGuiApplication::commitDataRequest, this, [this] { m_window->close(); });
-        connect(app, &QCoreApplication::aboutToQuit, this, &Program::windowWillBeDestroyed);
+        connect(app, &QCoreApplication::aboutToQuit, this, &Program::shutDown);
     }
     diag::info("app", "started");
     return true;
@@ -222,7 +220,7 @@ void Program::addCannedReplies(TranslateFunction translate)
         [typing = m_cannedTyping.get()](const GbkText& input) { return typing->localTranslation(input); });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
     m_cannedTab = std::make_unique<CannedTabFlow>(
-        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_jobs, m_requests);
+        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
 }
 
 void Program::stopWorkers()
@@ -230,17 +228,21 @@ void Program::stopWorkers()
     // Release a worker waiting for the window first, then its fetches, so
     // the scheduler's short grace period is all shutdown ever waits. A poll
     // still in flight after it keeps its own share of the state and finds
-    // the bridge closed. Sends and lookups are cancelled and end at once.
+    // the bridge closed. Sends, lookups and 翻译 are cancelled and end at
+    // once; a memory write in flight is let finish.
     m_bridge->close();
     m_requests->cancel();
     m_send->stop();
     m_lookup->stop();
+    m_panesFlow->stop();
     m_panes.reset();
     m_jobs->waitForDone();
+    m_memoryJobs->waitForDone();
+    m_cannedJobs->waitForDone();
     m_scheduler->stop();
 }
 
-void Program::windowWillBeDestroyed()
+void Program::shutDown()
 {
     if (m_shutDown)
         return;
@@ -252,140 +254,6 @@ void Program::windowWillBeDestroyed()
     m_window->hide();
     diag::info("app", "stopped");
     emit finished();
-}
-
-// ---- Handlers -------------------------------------------------------------
-
-void Program::hideToBackground()
-{
-    liaison::hideToBackground(m_window.get(), *m_hooks.messages);
-}
-
-void Program::toggleVisibility(int, int)
-{
-    liaison::toggleVisibility(m_window.get());
-}
-
-void Program::onInputKeyPressed(int virtualKey)
-{
-    if (virtualKey == kVirtualKeyEnter)
-        sendReply();
-}
-
-void Program::sendReply()
-{
-    m_send->send();
-}
-
-void Program::onInputChanged()
-{
-    m_memoryShown = false;
-    if (m_panes)
-        m_panes->sourceChanged(Pane::Input);
-    showForgetButton();
-}
-
-void Program::onCustomerOriginalChanged()
-{
-    if (m_panes)
-        m_panes->sourceChanged(Pane::CustomerOriginal);
-}
-
-void Program::onMyTranslationChanged()
-{
-    if (m_panes)
-        m_panes->sourceChanged(Pane::MyTranslation);
-    showForgetButton();
-}
-
-void Program::forgetShownMemory()
-{
-    if (!m_panes || !m_panes->englishIsLocal() || !m_memoryShown)
-        return;
-    m_memory->forget(m_ports->inputText());
-    // The engines take over the input as it stands.
-    m_memoryShown = false;
-    m_panes->sourceChanged(Pane::Input);
-    showForgetButton();
-}
-
-void Program::makeCannedReply(const QString& chinese, const QString& english)
-{
-    // A code of its own ("m1", "m2", ...), unique ignoring case as the file
-    // wants; the operator may rename it on the 常用语 page.
-    std::vector<CannedReply> replies = m_cannedReplies->replies();
-    std::string code;
-    for (int n = 1; code.empty(); ++n) {
-        const std::string candidate = "m" + std::to_string(n);
-        const bool taken = std::any_of(replies.begin(), replies.end(), [&](const CannedReply& reply) {
-            return QString::fromStdString(reply.code).compare(QString::fromStdString(candidate), Qt::CaseInsensitive)
-                == 0;
-        });
-        if (!taken)
-            code = candidate;
-    }
-    CannedReply reply{code, chinese.toStdString(), english.toStdString()};
-    MemoryList& list = *m_window->controls().memoryList;
-    if (const std::string problem = cannedReplyProblem(reply); !problem.empty()) {
-        list.setStatus(QStringLiteral("不能存为常用语：") + QString::fromStdString(problem));
-        return;
-    }
-    replies.push_back(std::move(reply));
-    if (m_cannedReplies->save(std::move(replies)))
-        list.setStatus(QStringLiteral("已存为常用语 %1").arg(QString::fromStdString(code)));
-    else
-        list.setStatus(QStringLiteral("常用语文件无法写入，未存入。"));
-}
-
-void Program::showForgetButton()
-{
-    m_window->controls().forgetMemoryButton->setVisible(m_panes && m_panes->englishIsLocal() && m_memoryShown);
-}
-
-void Program::onPollTick()
-{
-    m_scheduler->onPollTick();
-}
-
-void Program::onEnableTick()
-{
-    m_window->controls().pollTimer->setPeriod(3000);
-}
-
-void Program::lookUpAccount()
-{
-    m_lookup->lookUp();
-}
-
-void Program::openWebLink()
-{
-    const GbkText text = m_window->controls().webLinkBox->text();
-    if (text.empty())
-        return;
-    const QUrl url = webUrlOf(toQString(text));
-    if (url.isValid())
-        m_hooks.openUrl(url);
-}
-
-void Program::openMakerPage()
-{
-    const QUrl url = webUrlOf(QString::fromStdString(m_endpoints.makerPageUrl));
-    if (url.isValid())
-        m_hooks.openUrl(url);
-}
-
-void Program::openChatLogFolder()
-{
-    const GbkText directory = chatLogDirectory();
-    createDirectory(directory);
-    const std::string native = nativePath(directory);
-    m_hooks.openUrl(QUrl::fromLocalFile(QDir::current().absoluteFilePath(QString::fromStdString(native))));
-}
-
-void Program::showHistoryFile()
-{
-    const Controls& c = m_window->controls();
-    c.historyViewBox->setText(readHistoryFile(c.historyFileList->selectedName()));
 }
 
 } // namespace liaison

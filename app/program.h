@@ -1,7 +1,8 @@
 #pragma once
-// The running program: the window, the state that lives as long as it,
-// the window-created and window-will-be-destroyed sequences, and the
-// handlers that the wiring table connects to the controls' events.
+// The running program: builds the window and the flows that run it, starts
+// them (start) and stops them (shutDown). The flows (app/flows/) connect
+// their own controls and hold the features' state; wireEvents connects what
+// is nobody's flow.
 
 #include "app/adapters/url_opener.h"
 #include "app/platform/desktop_session.h"
@@ -31,6 +32,7 @@ class GlobalHotKey;
 class LookupFlow;
 class MainWindow;
 class MemoryFlow;
+class PanesFlow;
 class PollScheduler;
 class SendFlow;
 class UiBridge;
@@ -60,9 +62,13 @@ public:
     explicit Program(ProgramHooks hooks = {});
     ~Program() override;
 
-    // windowCreated. False on the fatal condition (the skin engine cannot
-    // be loaded): the error is reported, the window never shown, and
-    // nothing will be saved.
+    // Once, after construction: attaches the skin, takes F2 (or asks the
+    // desktop for it), puts the window bottom right, above the others, on
+    // the account page, shows it, and brings in today's log, the history
+    // list and the remembered settings; the memory file follows a moment
+    // later. False on the one fatal condition (the skin engine cannot be
+    // loaded): the error is reported, the window never shown, and nothing
+    // will be sent, looked up or saved.
     bool start();
 
     MainWindow& window() { return *m_window; }
@@ -70,35 +76,19 @@ public:
     // The hot key's identifier; 0 when F2 could not be grabbed.
     int hotKeyId() const { return m_hotKeyId; }
 
-    // Handlers of the wiring table.
-    void hideToBackground();
-    void toggleVisibility(int hotKeyId, int unused);
-    void onInputKeyPressed(int virtualKey);
-    void sendReply();
-    void onInputChanged();
-    void onCustomerOriginalChanged();
-    void onMyTranslationChanged();
-    void forgetShownMemory();
-    void makeCannedReply(const QString& chinese, const QString& english);
-    void onPollTick();
-    void onEnableTick();
-    void lookUpAccount();
-    void openWebLink();
-    void openMakerPage();
-    void openChatLogFolder();
-    void showHistoryFile();
-
-    // The shutdown sequence; runs once, whatever asked for it.
-    void windowWillBeDestroyed();
+    // The shutdown: stops the workers, writes the memory, today's log and
+    // the settings, hides the window, then emits finished. Runs once,
+    // whichever asks first: the window closing (Esc, SIGTERM, the session's
+    // end) or the application quitting.
+    void shutDown();
 
 signals:
-    // The shutdown sequence has run; the event loop may end.
+    // The shutdown has run; the event loop may end.
     void finished();
 
 private:
     void addCannedReplies(TranslateFunction translate);
     void stopWorkers();
-    void showForgetButton();
 
     ProgramHooks m_hooks;
     const Clock& m_clock;
@@ -117,11 +107,15 @@ private:
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
     std::unique_ptr<TranslationPanes> m_panes;
-    // Sends and lookups run here; joined (after cancelling) at shutdown.
+    // One pool per kind of job, so that none waits behind another kind:
+    // sends and lookups (two threads), the memory file's reads and writes,
+    // the 常用语 page's 翻译. All joined (after cancelling) at shutdown.
     std::unique_ptr<QThreadPool> m_jobs;
-    // The operator's corrected translations; read and written on m_jobs.
+    std::unique_ptr<QThreadPool> m_memoryJobs;
+    std::unique_ptr<QThreadPool> m_cannedJobs;
+    // The operator's corrected translations; read and written on m_memoryJobs.
     std::unique_ptr<MemoryFlow> m_memory;
-    bool m_memoryShown = false; // the English pane holds the memory's answer for the input
+    std::unique_ptr<PanesFlow> m_panesFlow;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;

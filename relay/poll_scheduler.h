@@ -9,6 +9,11 @@ namespace liaison {
 
 class PollScheduler {
 public:
+    // Polling starts this long after a lookup found the relay (the window's
+    // poll delay timer), then a poll is started every period (its poll timer).
+    static constexpr int kStartDelayMs = 3000;
+    static constexpr int kPeriodMs = 3000;
+
     explicit PollScheduler(std::function<void()> poll);
     ~PollScheduler();
 

@@ -37,7 +37,8 @@ public:
     virtual void showMessage(const GbkText& text) = 0;
 };
 
-// The account page and the two controls the lookup switches (UI thread).
+// The account page, the start of polling and the page switch: what a lookup
+// changes in the window (UI thread).
 class AccountPage {
 public:
     virtual ~AccountPage() = default;
@@ -46,7 +47,8 @@ public:
     virtual void setWebLinkText(const GbkText& text) = 0;
     virtual void setAccountNoteText(const GbkText& text) = 0;
     virtual void setLineStatusText(const GbkText& text) = 0;
-    virtual void setEnableTimerPeriod(int milliseconds) = 0;
+    // Polling starts once `milliseconds` have passed.
+    virtual void startPollingAfter(int milliseconds) = 0;
     virtual void selectPage(int page) = 0;
 };
 

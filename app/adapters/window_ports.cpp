@@ -71,9 +71,9 @@ void WindowPorts::setLineStatusText(const GbkText& text)
 {
     m_controls.lineStatusBox->setText(text);
 }
-void WindowPorts::setEnableTimerPeriod(int milliseconds)
+void WindowPorts::startPollingAfter(int milliseconds)
 {
-    m_controls.enableTimer->setPeriod(milliseconds);
+    m_controls.pollDelayTimer->setPeriod(milliseconds);
 }
 void WindowPorts::selectPage(int page)
 {

@@ -26,7 +26,7 @@ public:
     void setWebLinkText(const GbkText& text) override;
     void setAccountNoteText(const GbkText& text) override;
     void setLineStatusText(const GbkText& text) override;
-    void setEnableTimerPeriod(int milliseconds) override;
+    void startPollingAfter(int milliseconds) override;
     void selectPage(int page) override;
 
     // ReplyForm and SettingsForm

@@ -1,7 +1,7 @@
 #pragma once
 // A label or picture box: plain text only, a pressed event on the left
-// button going down, and the feedback event through which the hot key
-// reaches the window.
+// button going down, and the event through which the show/hide key (F2, from
+// the X grab or the desktop's portal) reaches the window.
 
 #include <QLabel>
 
@@ -12,12 +12,12 @@ class Label : public QLabel {
 public:
     explicit Label(QWidget* parent);
 
-    // Raises the feedback event with the two values it was sent.
-    void sendFeedback(int first, int second) { emit feedback(first, second); }
+    // The show/hide key was pressed: raises toggleKeyPressed.
+    void pressToggleKey() { emit toggleKeyPressed(); }
 
 signals:
     void pressed();
-    void feedback(int first, int second);
+    void toggleKeyPressed();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

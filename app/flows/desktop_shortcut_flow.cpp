@@ -61,8 +61,7 @@ void DesktopShortcutFlow::start(const QDBusConnection& bus)
         m_portalState = PortalState::Unavailable;
         showNotice();
     });
-    connect(m_portal.get(), &GlobalShortcutPortal::activated, this,
-        [this] { m_toggleTarget.sendFeedback(kDesktopShortcutId, 0); });
+    connect(m_portal.get(), &GlobalShortcutPortal::activated, this, [this] { m_toggleTarget.pressToggleKey(); });
     m_portal->bind(kShortcutId, kShortcutName, kTrigger);
     showNotice();
 }

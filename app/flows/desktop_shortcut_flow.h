@@ -22,14 +22,11 @@ class GnomeShortcutInstaller;
 class Label;
 struct GnomeShortcutResult;
 
-// The identifier a press from the desktop carries to the toggle target.
-inline constexpr int kDesktopShortcutId = -1;
-
 class DesktopShortcutFlow : public QObject {
     Q_OBJECT
 public:
     // `row` shows what the flow says; `toggleTarget` gets each press as its
-    // feedback, as the X grab delivers F2. `toggleCommand` is the command
+    // toggleKeyPressed, as the X grab delivers F2. `toggleCommand` is the command
     // line a system shortcut runs. Row and target outlive the flow.
     DesktopShortcutFlow(
         DesktopNoticeRow& row, Label& toggleTarget, const DesktopSession& session, const QString& toggleCommand);

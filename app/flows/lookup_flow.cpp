@@ -19,6 +19,7 @@ LookupFlow::LookupFlow(QPushButton& button, AccountPage& page, MessageSink& mess
     , m_cancel(std::move(cancel))
     , m_caption(button.text())
 {
+    connect(&button, &QPushButton::clicked, this, &LookupFlow::lookUp);
 }
 
 void LookupFlow::lookUp()

@@ -26,7 +26,7 @@ public:
     LookupFlow(QPushButton& button, AccountPage& page, MessageSink& messages, RelayAddress& relay,
         std::string profileBaseUrl, QThreadPool& jobs, std::shared_ptr<CancelToken> cancel);
 
-    // The lookup button.
+    // The lookup button (the flow connects it itself).
     void lookUp();
     // Shutdown (or a start that failed): nothing is looked up from now on,
     // and a lookup that ends meanwhile touches nothing.

@@ -1,10 +1,15 @@
 #include "app/flows/memory_flow.h"
 
+#include "app/controls/edit_box.h"
+#include "app/flows/canned_reply_store.h"
 #include "app/run_then_callback.h"
 #include "app/window/memory_list.h"
+#include "storage/canned_replies.h"
 #include "storage/memory_file.h"
 #include "text/diagnostic_log.h"
+#include "translate/translation_panes.h"
 
+#include <QPushButton>
 #include <QThreadPool>
 #include <QTimer>
 #include <ctime>
@@ -211,6 +216,58 @@ void MemoryFlow::flush()
         m_savedRevision = m_memory.revision();
     else
         diag::warning("memory", "the translation memory file could not be written at exit");
+}
+
+void MemoryFlow::attachWindow(
+    TranslationPanes& panes, EditBox& input, QPushButton& forgetButton, CannedReplyStore& canned)
+{
+    m_panes = &panes;
+    m_input = &input;
+    m_forgetButton = &forgetButton;
+    m_canned = &canned;
+    panes.addLocalTranslation([this](const GbkText& text) {
+        std::optional<LocalTranslation> remembered = lookup(text);
+        m_shown = remembered.has_value();
+        return remembered;
+    });
+    connect(&forgetButton, &QPushButton::clicked, this, &MemoryFlow::forgetShown);
+    if (m_list)
+        connect(m_list, &MemoryList::cannedReplyWanted, this, &MemoryFlow::makeCannedReply);
+}
+
+void MemoryFlow::showForgetButton()
+{
+    if (m_forgetButton)
+        m_forgetButton->setVisible(m_panes && m_panes->englishIsLocal() && m_shown);
+}
+
+void MemoryFlow::forgetShown()
+{
+    if (!m_panes || !m_panes->englishIsLocal() || !m_shown)
+        return;
+    forget(m_input->text());
+    // The engines take over the input as it stands.
+    m_shown = false;
+    m_panes->sourceChanged(Pane::Input);
+    showForgetButton();
+}
+
+void MemoryFlow::makeCannedReply(const QString& chinese, const QString& english)
+{
+    if (!m_canned)
+        return;
+    std::vector<CannedReply> replies = m_canned->replies();
+    CannedReply reply{freeCannedCode(replies), chinese.toStdString(), english.toStdString()};
+    if (const std::string problem = cannedReplyProblem(reply); !problem.empty()) {
+        say(QStringLiteral("不能存为常用语：") + QString::fromStdString(problem));
+        return;
+    }
+    const QString code = QString::fromStdString(reply.code);
+    replies.push_back(std::move(reply));
+    if (m_canned->save(std::move(replies)))
+        say(QStringLiteral("已存为常用语 %1").arg(code));
+    else
+        say(QStringLiteral("常用语文件无法写入，未存入。"));
 }
 
 void MemoryFlow::say(const QString& text)

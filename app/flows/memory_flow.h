@@ -2,8 +2,9 @@
 // The translation memory as the program runs it: read from its file on a
 // worker at start, asked at every change of the input, taught by each
 // reply sent with a corrected English, and written back off the UI thread
-// a moment after it changes (and at shutdown). Never logs a pair's text.
-// UI thread, except the jobs it starts.
+// a moment after it changes (and at shutdown). In the window, the forget
+// button beside a remembered answer and the list's 存为常用语 are its own.
+// Never logs a pair's text. UI thread, except the jobs it starts.
 
 #include "storage/translation_memory.h"
 #include "translate/local_translation.h"
@@ -16,12 +17,16 @@
 #include <optional>
 #include <string>
 
+class QPushButton;
 class QThreadPool;
 class QTimer;
 
 namespace liaison {
 
+class CannedReplyStore;
+class EditBox;
 class MemoryList;
+class TranslationPanes;
 
 class MemoryFlow : public QObject {
     Q_OBJECT
@@ -29,8 +34,9 @@ public:
     using Now = std::function<std::int64_t()>; // seconds since the epoch
 
     // `path` is the file (UTF-8 name, relative to the working folder);
-    // `jobs` runs the reads and writes and outlives the flow; `list`, if
-    // any, shows the pairs. `now` defaults to the system clock.
+    // `jobs` runs the reads and writes (nothing else waits behind them)
+    // and outlives the flow; `list`, if any, shows the pairs. `now`
+    // defaults to the system clock.
     MemoryFlow(std::string path, QThreadPool& jobs, MemoryList* list, Now now = {});
     ~MemoryFlow() override;
 
@@ -54,6 +60,24 @@ public:
     // The list's changes go through here so they are saved.
     void onListEdited();
 
+    // The window's side, once the panes exist: the panes ask the memory for
+    // the input (after the sources added before), `forgetButton` shows
+    // beside a remembered answer and forgets it, and the list's 存为常用语
+    // saves a pair into `canned`. All but the panes outlive the flow.
+    void attachWindow(TranslationPanes& panes, EditBox& input, QPushButton& forgetButton, CannedReplyStore& canned);
+    // Shutdown: the panes are about to go.
+    void detachPanes() { m_panes = nullptr; }
+    // The input is about to change: the memory's answer is no longer shown.
+    void inputChanging() { m_shown = false; }
+    // After a change of the input or the English: the forget button shows
+    // beside an untouched remembered answer only.
+    void showForgetButton();
+    // The forget button: the input's pair goes, and the engines take over.
+    void forgetShown();
+    // 存为常用语: a canned reply under a code of its own ("m1", "m2", ...),
+    // which the operator may rename on the 常用语 page.
+    void makeCannedReply(const QString& chinese, const QString& english);
+
 private:
     struct LoadSlot;
     void loadOnJob();
@@ -76,6 +100,11 @@ private:
     bool m_saving = false;
     bool m_saidFailure = false;
     std::uint64_t m_savedRevision = 0;
+    TranslationPanes* m_panes = nullptr;
+    EditBox* m_input = nullptr;
+    QPushButton* m_forgetButton = nullptr;
+    CannedReplyStore* m_canned = nullptr;
+    bool m_shown = false; // the English pane holds the memory's answer for the input
 };
 
 } // namespace liaison

@@ -3,6 +3,7 @@
 #include "app/adapters/window_ports.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/radio_button.h"
+#include "app/controls/virtual_key.h"
 #include "app/run_then_callback.h"
 #include "app/window/controls.h"
 #include "text/diagnostic_log.h"
@@ -37,6 +38,15 @@ SendFlow::SendFlow(const Controls& controls, WindowPorts& ports, const RelayAddr
         if (m_waiting)
             refuse("翻译服务没有及时回答"_gbk);
     });
+    // Enter in the input sends; a corrected English is sent from where it
+    // was corrected.
+    auto sendOnEnter = [this](int virtualKey) {
+        if (virtualKey == kVirtualKeyEnter)
+            send();
+    };
+    connect(controls.inputBox, &EditBox::keyPressed, this, sendOnEnter);
+    connect(controls.myTranslationBox, &EditBox::keyPressed, this, sendOnEnter);
+    connect(controls.sendButton, &QPushButton::clicked, this, &SendFlow::send);
 }
 
 void SendFlow::send()

@@ -33,7 +33,8 @@ public:
 
     // The panes whose English is sent; null once they are gone.
     void setPanes(TranslationPanes* panes) { m_panes = panes; }
-    // Enter in the input, or the send button.
+    // Enter in the input or the English pane, or the send button (the flow
+    // connects them itself).
     void send();
     // The panes' English has arrived or failed: a waiting send goes on.
     void onEnglishSettled();

@@ -18,6 +18,12 @@ class PeriodTimer;
 class RadioButton;
 class TabControl;
 
+// The pages of `tabs`, in order.
+inline constexpr int kChatPage = 0;
+inline constexpr int kHistoryPage = 1;
+inline constexpr int kAccountPage = 2;
+inline constexpr int kCannedPage = 3;
+
 struct Controls {
     Label* backgroundPicture = nullptr;
     Label* hideButton = nullptr;
@@ -29,7 +35,7 @@ struct Controls {
     EditBox* inputBox = nullptr;
     QPushButton* sendButton = nullptr;
     PeriodTimer* pollTimer = nullptr;
-    PeriodTimer* enableTimer = nullptr;
+    PeriodTimer* pollDelayTimer = nullptr; // "enableTimer": the wait between a lookup and the poll timer's start
     Label* customerOriginalLabel = nullptr;
     EditBox* customerOriginalBox = nullptr;
     Label* customerTranslationLabel = nullptr;

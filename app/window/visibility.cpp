@@ -74,9 +74,9 @@ void toggleVisibility(QWidget* window)
 int registerToggleHotKey(GlobalHotKey& hotKey, Label* target, unsigned modifiers, int virtualKey)
 {
     QPointer<Label> label(target);
-    return hotKey.registerKey(modifiers, virtualKey, [label](int id) {
+    return hotKey.registerKey(modifiers, virtualKey, [label](int) {
         if (label)
-            label->sendFeedback(id, 0);
+            label->pressToggleKey();
     });
 }
 

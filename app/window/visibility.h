@@ -31,8 +31,8 @@ void showWindowNormal(QWidget* window);
 void hideToBackground(QWidget* window, MessageSink& messages);
 void toggleVisibility(QWidget* window);
 
-// Registers the hot key; each press raises the target label's feedback
-// with the key's identifier and 0. Returns the identifier, 0 when refused.
+// Registers the hot key; each press raises the target label's
+// toggleKeyPressed. Returns the key's identifier, 0 when refused.
 int registerToggleHotKey(GlobalHotKey& hotKey, Label* target, unsigned modifiers, int virtualKey);
 
 } // namespace liaison

@@ -182,8 +182,8 @@ Controls buildWindowControls(QWidget* window)
     // Timers have no form; they belong to the window.
     c.pollTimer = new PeriodTimer(window);
     c.pollTimer->setObjectName(QStringLiteral("pollTimer"));
-    c.enableTimer = new PeriodTimer(window);
-    c.enableTimer->setObjectName(QStringLiteral("enableTimer"));
+    c.pollDelayTimer = new PeriodTimer(window);
+    c.pollDelayTimer->setObjectName(QStringLiteral("enableTimer"));
 
     c.sendOriginalRadio->setPartner(c.sendTranslationRadio);
     c.sendTranslationRadio->setPartner(c.sendOriginalRadio);

@@ -78,7 +78,7 @@ public:
     void setWebLinkText(const GbkText& text) override { events.push_back("link:" + text.bytes()); }
     void setAccountNoteText(const GbkText& text) override { events.push_back("note:" + text.bytes()); }
     void setLineStatusText(const GbkText& text) override { events.push_back("status:" + text.bytes()); }
-    void setEnableTimerPeriod(int milliseconds) override { events.push_back("timer:" + std::to_string(milliseconds)); }
+    void startPollingAfter(int milliseconds) override { events.push_back("timer:" + std::to_string(milliseconds)); }
     void selectPage(int page) override { events.push_back("page:" + std::to_string(page)); }
 
     GbkText account{"test"};

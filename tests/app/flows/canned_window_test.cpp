@@ -17,7 +17,11 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -243,6 +247,47 @@ TEST_F(CannedWindowTest, PageTranslateFillsTheEnglishForTheOperatorToCheck)
     ASSERT_TRUE(waitUntil([&] { return english->text() == QStringLiteral("[en]稍等"); }));
     // Nothing is saved until the operator says so.
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("常用语.txt")), kFile);
+}
+
+// A page 翻译 the service holds and a lookup whose profile does not come
+// together filled the two threads sends ran on: the send waited for them.
+TEST_F(CannedWindowTest, SendGoesOutWhileAPageTranslationHangs)
+{
+    const Controls& c = start(false);
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    relay.handle("/user/slow.txt", [gate](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock lock(gate->mutex);
+        gate->opened.wait_for(lock, std::chrono::seconds(20), [&] { return gate->open; });
+        res.status = 404;
+    });
+    c.accountBox->setText(gbk("slow"));
+    c.lookupButton->click();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const RecordedRequest& r : relay.requests())
+            if (r.path == "/user/slow.txt")
+                return true;
+        return false;
+    }));
+    translator.hold();
+    translator.clearAsks();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    page.findChild<QLineEdit*>(QStringLiteral("cannedChineseBox"))->setText(QStringLiteral("稍等"));
+    page.findChild<QPushButton*>(QStringLiteral("cannedTranslateButton"))->click();
+    ASSERT_TRUE(translator.waitForAsks(1));
+
+    c.inputBox->setText(gbk("ok"));
+    c.sendButton->click();
+    EXPECT_TRUE(waitUntil([&] { return sends().size() == 1; }, 5000));
+    {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+    }
+    gate->opened.notify_all();
 }
 
 TEST_F(CannedWindowTest, FileReplacedOnDiskIsReadAgain)

@@ -57,7 +57,7 @@ TEST_F(PortalTest, BindsF2AndEachActivationTogglesTheWindow)
     EXPECT_FALSE(portal->bound[0].properties.value(QStringLiteral("description")).toString().isEmpty());
     EXPECT_TRUE(portal->sessionHandle.startsWith(QStringLiteral("/org/freedesktop/portal/desktop/session/")));
 
-    QSignalSpy presses(controls().enterSendLabel, &Label::feedback);
+    QSignalSpy presses(controls().enterSendLabel, &Label::toggleKeyPressed);
     ASSERT_TRUE(window().isVisible());
     // Another session's shortcut and another id of ours are not F2.
     portal->activate(QStringLiteral("/org/freedesktop/portal/desktop/session/1_99/other"), QStringLiteral("toggle"));

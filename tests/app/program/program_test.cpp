@@ -53,7 +53,7 @@ TEST_F(ProgramTest, StartsOnTheAccountPageWithNothingSaved)
     EXPECT_TRUE(c.chatLogBox->text().empty());
     EXPECT_EQ(c.historyFileList->count(), 0);
     EXPECT_EQ(c.pollTimer->period(), 0);
-    EXPECT_EQ(c.enableTimer->period(), 0);
+    EXPECT_EQ(c.pollDelayTimer->period(), 0);
     EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(ProgramTest, ShutdownSequenceRunsOnce)
     // A second request (the session ending after the window closed) must
     // not write the files again.
     TempProgramDir::writeNative(programDir.file("setting.ini"), "kept");
-    program->windowWillBeDestroyed();
+    program->shutDown();
     window().close();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("setting.ini")), "kept");
@@ -175,7 +175,7 @@ TEST_F(ProgramTest, ClosingWhileHiddenStillRunsTheShutdownSequence)
 {
     startProgram();
     QSignalSpy finished(program.get(), &Program::finished);
-    controls().enterSendLabel->sendFeedback(1, 0);
+    controls().enterSendLabel->pressToggleKey();
     ASSERT_FALSE(window().isVisible());
     window().close();
     EXPECT_EQ(finished.count(), 1);
@@ -198,9 +198,9 @@ TEST_F(ProgramTest, HotKeyFeedbackTogglesVisibility)
 {
     startProgram();
     Label* target = controls().enterSendLabel;
-    target->sendFeedback(1, 0);
+    target->pressToggleKey();
     EXPECT_FALSE(window().isVisible());
-    target->sendFeedback(1, 0);
+    target->pressToggleKey();
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(window().pos(), QPoint(1920 - 959, 1080 - 655));
 }
@@ -267,11 +267,11 @@ TEST_F(ProgramTest, EnableTimerTickStartsThePollTimerOnce)
 {
     startProgram();
     const Controls& c = controls();
-    emit c.enableTimer->tick();
+    emit c.pollDelayTimer->tick();
     EXPECT_EQ(c.pollTimer->period(), 3000);
     const int remaining = c.pollTimer->remainingTime();
     QTest::qWait(50);
-    emit c.enableTimer->tick(); // the same period again: the rhythm is kept
+    emit c.pollDelayTimer->tick(); // the same period again: the rhythm is kept
     EXPECT_LT(c.pollTimer->remainingTime(), remaining);
 }
 

@@ -1,4 +1,4 @@
-// The wiring table end to end, in-process, against loopback servers: the
+// The window end to end, in-process, against loopback servers: the
 // lookup switches polling on, typing runs the translation chain, Enter
 // sends, and a poll tick brings a customer message into the window.
 
@@ -72,7 +72,7 @@ TEST_F(WiringTest, LookupTypingSendingAndPolling)
     lookUp("acct");
     EXPECT_EQ(c.tabs->currentIndex(), 0);
     EXPECT_EQ(utf8(c.webLinkBox->text()), server.baseUrl() + "/relay/acct/");
-    EXPECT_EQ(c.enableTimer->period(), 3000);
+    EXPECT_EQ(c.pollDelayTimer->period(), 3000);
     EXPECT_TRUE(messages.texts.empty());
 
     QTest::keyClicks(c.inputBox->editor(), QStringLiteral("hi"));
