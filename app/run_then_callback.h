@@ -4,7 +4,10 @@
 // runThenCallback: `work` runs on a thread of `pool`; then `done` runs with
 // its result on `context`'s thread (the UI thread for every caller here), as
 // a queued call. postTo: only the way back, for threads the program does
-// not run from a pool (the translation workers, the poll worker's sounds).
+// not run from a pool (the translation workers), and for the UI thread's
+// own later work (the sound player starts a sound after the current event).
+// The poll worker does not use it: it crosses the UI bridge, waiting there,
+// for each call into the window, its sounds included.
 //
 // A call queued for a `context` that is destroyed before it runs is
 // dropped. `context` must still exist when the call is queued: its owner

@@ -1,7 +1,9 @@
 #pragma once
 // The one window of the program: 959 x 605, no frame, empty title, a
 // taskbar button, closes on Esc. Its controls are described in
-// window_layout.cpp; what happens on its events is wired in event_wiring.cpp.
+// window_layout.cpp. What happens on their events is connected by the flows
+// (app/flows/), each to its own controls, and by app/event_wiring.cpp for
+// what is nobody's flow.
 
 #include "app/window/controls.h"
 
