@@ -282,7 +282,8 @@ TEST_F(CannedWindowTest, SendGoesOutWhileAPageTranslationHangs)
 
     c.inputBox->setText(gbk("ok"));
     c.sendButton->click();
-    EXPECT_TRUE(waitUntil([&] { return sends().size() == 1; }, 5000));
+    // Well inside the engine's own time-out, which would free a thread.
+    EXPECT_TRUE(waitUntil([&] { return sends().size() == 1; }, 2500));
     {
         std::lock_guard lock(gate->mutex);
         gate->open = true;
