@@ -46,7 +46,6 @@
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
-#include <QDBusConnection>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -183,7 +182,11 @@ bool Program::start()
         m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
             m_hooks.session.value_or(currentDesktopSession()),
             toggleCommandFor(QCoreApplication::applicationFilePath()));
-        m_desktopShortcut->start(QDBusConnection::sessionBus());
+        // One press, one toggle: where the desktop delivers F2 the X grab
+        // goes, so a compositor that passes the key on to Xwayland as well
+        // cannot toggle twice.
+        connect(m_desktopShortcut.get(), &DesktopShortcutFlow::boundByDesktop, this, [this] { m_hotKey.reset(); });
+        m_desktopShortcut->start();
     }
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.

@@ -35,10 +35,16 @@ public:
         DesktopNoticeRow& row, Label& toggleTarget, const DesktopSession& session, const QString& toggleCommand);
     ~DesktopShortcutFlow() override;
 
-    // On a Wayland session, asks the portal on `bus` for F2 and says what
-    // is known so far.
-    void start(const QDBusConnection& bus);
+    // On a Wayland session, asks the portal on the session bus for F2 and
+    // says what is known so far. Elsewhere it leaves the session bus alone:
+    // asking for it where there is none would start one that outlives us.
+    void start();
     PortalState portalState() const { return m_portalState; }
+
+signals:
+    // The desktop itself delivers F2 from now on, whichever window has the
+    // focus; a grab of the same key elsewhere would toggle twice.
+    void boundByDesktop();
 
 private:
     void showNotice();

@@ -36,7 +36,8 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
         {session(true, true, "GNOME"), P::Asking, {}, false},
         {session(true, true, "GNOME"), P::Bound, {}, false},
         {session(true, true, "ubuntu:GNOME"), P::Unavailable, {"F2", "系统快捷键"}, true},
-        {session(true, true, "KDE"), P::Unavailable, {"F2", "liaison --toggle", "README"}, false},
+        {session(true, true, "KDE"), P::Unavailable, {"F2", "系统设置 → 快捷键", "liaison --toggle"}, false},
+        {session(true, true, "sway"), P::Unavailable, {"F2", "liaison --toggle", "README"}, false},
         // Wayland alone: placement and on-top are the desktop's, always said.
         {session(true, false, "GNOME"), P::Asking, {"位置", "置顶", "F2"}, false},
         {session(true, false, "KDE"), P::Bound, {"位置", "置顶", "F2"}, false},
