@@ -1,15 +1,17 @@
-// The pure parts: the line the account page shows, the command a system shortcut runs, and the value
-// text gsettings reads and prints.
+// The pure parts: the line the account page shows, the command a system shortcut runs, the value
+// text gsettings reads and prints, and whether a session bus is there to use.
 
 #include "app/flows/desktop_notice.h"
 #include "app/platform/desktop_session.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/gsettings_text.h"
+#include "app/platform/session_bus.h"
 #include "program_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -103,6 +105,40 @@ TEST(GVariantTextTest, ReadsStringsAndListsAsGsettingsPrintsThem)
     // What we write, we read back.
     for (const char* value : {"", "it's", "a\\b", "'\\'", "中文 x"})
         EXPECT_EQ(parseGVariantString(gvariantString(value)), value) << value;
+}
+
+// A bus is used only where one is announced; anything else would make
+// libdbus start one that outlives the program.
+TEST(SessionBusTest, UsedOnlyWhereAnnounced)
+{
+    struct Row {
+        std::map<std::string, std::string> environment;
+        bool runtimeBusIsSocket;
+        bool announced;
+    };
+    const Row rows[] = {
+        {{{"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}}, false, true},
+        {{{"XDG_RUNTIME_DIR", "/run/user/1000"}}, true, true},
+        {{{"XDG_RUNTIME_DIR", "/run/user/1000"}}, false, false},
+        {{{"DBUS_SESSION_BUS_ADDRESS", ""}, {"XDG_RUNTIME_DIR", ""}}, true, false},
+        {{}, true, false},
+    };
+    for (const Row& row : rows) {
+        std::string asked;
+        const bool announced = sessionBusAnnounced(
+            [&](const char* name) {
+                const auto found = row.environment.find(name);
+                return found == row.environment.end() ? nullptr : found->second.c_str();
+            },
+            [&](const std::string& path) {
+                asked = path;
+                return row.runtimeBusIsSocket;
+            });
+        EXPECT_EQ(announced, row.announced) << row.environment.size() << " " << asked;
+        if (row.environment.count("XDG_RUNTIME_DIR") && !row.environment.at("XDG_RUNTIME_DIR").empty()
+            && !row.environment.count("DBUS_SESSION_BUS_ADDRESS"))
+            EXPECT_EQ(asked, row.environment.at("XDG_RUNTIME_DIR") + "/bus");
+    }
 }
 
 } // namespace
