@@ -21,6 +21,7 @@
 #include "app/flows/lookup_flow.h"
 #include "app/flows/memory_flow.h"
 #include "app/flows/send_flow.h"
+#include "app/flows/tray_flow.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
@@ -188,6 +189,12 @@ bool Program::start()
         connect(m_desktopShortcut.get(), &DesktopShortcutFlow::boundByDesktop, this, [this] { m_hotKey.reset(); });
         m_desktopShortcut->start();
     }
+    // The tray icon: a way back to the hidden window on every desktop that
+    // has a tray, marked while a customer message waits unseen.
+    m_tray = std::make_unique<TrayFlow>(*m_window);
+    connect(c.customerOriginalBox, &EditBox::textChanged, m_tray.get(), [this] { m_tray->noteCustomerMessage(); });
+    if (m_desktopShortcut)
+        m_desktopShortcut->setTrayAvailable(m_tray->available());
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.
     m_memory->startLoading(kMemoryLoadDelayMs);

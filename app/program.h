@@ -33,6 +33,7 @@ class MainWindow;
 class MemoryFlow;
 class PollScheduler;
 class SendFlow;
+class TrayFlow;
 class UiBridge;
 class WindowPorts;
 struct PollWorld;
@@ -130,6 +131,7 @@ private:
     std::unique_ptr<CannedTabFlow> m_cannedTab;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
+    std::unique_ptr<TrayFlow> m_tray;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
 };

@@ -11,9 +11,7 @@ bool isKdeDesktop(const DesktopSession& session)
     return std::string_view(session.desktop).find("KDE") != std::string_view::npos;
 }
 
-} // namespace
-
-DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal)
+DesktopNotice waylandNotice(const DesktopSession& session, PortalState portal)
 {
     // An X11 session: the X server places the window, keeps it on top and
     // hands us F2 itself.
@@ -45,6 +43,16 @@ DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal
         return {
             "在此桌面上，窗口的位置和置顶由桌面决定；F2 须在 “系统设置 → 快捷键” 中绑定到 “liaison --toggle”。", false};
     return {"在此桌面上，窗口的位置和置顶由桌面决定；F2 须由桌面绑定到 “liaison --toggle”（见 README）。", false};
+}
+
+} // namespace
+
+DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal, bool trayAvailable)
+{
+    DesktopNotice notice = waylandNotice(session, portal);
+    if (!trayAvailable && portal == PortalState::Unavailable && !notice.text.empty())
+        notice.text += "此桌面没有托盘图标：也可运行 “liaison --show” 找回窗口。";
+    return notice;
 }
 
 } // namespace liaison

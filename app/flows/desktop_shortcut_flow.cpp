@@ -68,9 +68,16 @@ void DesktopShortcutFlow::start()
     showNotice();
 }
 
+void DesktopShortcutFlow::setTrayAvailable(bool available)
+{
+    m_trayAvailable = available;
+    if (m_portal)
+        showNotice();
+}
+
 void DesktopShortcutFlow::showNotice()
 {
-    const DesktopNotice notice = desktopNoticeFor(m_session, m_portalState);
+    const DesktopNotice notice = desktopNoticeFor(m_session, m_portalState, m_trayAvailable);
     m_row.setNotice(QString::fromStdString(notice.text), notice.offerGnomeShortcut);
 }
 

@@ -40,6 +40,8 @@ public:
     // asking for it where there is none would start one that outlives us.
     void start();
     PortalState portalState() const { return m_portalState; }
+    // Whether the tray icon is there as a way back; said in the notice.
+    void setTrayAvailable(bool available);
 
 signals:
     // The desktop itself delivers F2 from now on, whichever window has the
@@ -56,6 +58,7 @@ private:
     DesktopSession m_session;
     QString m_toggleCommand;
     PortalState m_portalState = PortalState::Asking;
+    bool m_trayAvailable = true;
     std::unique_ptr<GlobalShortcutPortal> m_portal;
     std::unique_ptr<GnomeShortcutInstaller> m_gnome;
 };
