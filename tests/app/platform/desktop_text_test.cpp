@@ -29,6 +29,7 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
         PortalState portal;
         std::vector<const char*> parts; // all in the text; none: no text
         bool button;
+        bool tray = true; // the desktop shows our tray icon
     };
     const Row rows[] = {
         // X11: the program has it all.
@@ -45,9 +46,13 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
         {session(true, false, "KDE"), P::Bound, {"位置", "置顶", "F2"}, false},
         {session(true, false, "GNOME"), P::Unavailable, {"位置", "置顶", "系统快捷键"}, true},
         {session(true, false, "sway"), P::Unavailable, {"位置", "置顶", "liaison --toggle"}, false},
+        // No tray either: another way back is named, once F2 is not bound.
+        {session(true, true, "KDE"), P::Unavailable, {"liaison --toggle", "托盘", "liaison --show"}, false, false},
+        {session(true, true, "KDE"), P::Bound, {}, false, false},
+        {session(false, true, ""), P::Unavailable, {}, false, false},
     };
     for (const Row& row : rows) {
-        const DesktopNotice notice = desktopNoticeFor(row.session, row.portal);
+        const DesktopNotice notice = desktopNoticeFor(row.session, row.portal, row.tray);
         const std::string where
             = row.session.desktop + (row.session.x11Display ? " +X " : " ") + std::to_string(int(row.portal));
         EXPECT_EQ(notice.text.empty(), row.parts.empty()) << where;
