@@ -21,7 +21,18 @@ dbus_census() {
 }
 dbus_before=$(dbus_census)
 suite_bus=$(mktemp -d)
-dbus-daemon --session --fork --nopidfile --address="unix:path=$suite_bus/bus" --print-pid=3 3>"$suite_bus/pid"
+# It activates nothing: a test that needs a service starts it.
+cat >"$suite_bus/bus.conf" <<EOF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$suite_bus/bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy>
+</busconfig>
+EOF
+dbus-daemon --config-file="$suite_bus/bus.conf" --fork --nopidfile --print-pid=3 3>"$suite_bus/pid"
 suite_bus_pid=$(cat "$suite_bus/pid")
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$suite_bus/bus"
 end_suite_bus() {

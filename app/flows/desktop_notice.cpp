@@ -27,7 +27,7 @@ DesktopNotice waylandNotice(const DesktopSession& session, PortalState portal)
         if (gnome)
             return {"在此桌面上，F2 须设为系统快捷键，才能在任何窗口中显示/隐藏本窗口。", true};
         if (isKdeDesktop(session))
-            return {"在此桌面上，F2 须在 “系统设置 → 快捷键 → 添加新的 → 命令或脚本” 中绑定到 “liaison --toggle”，"
+            return {"在此桌面上，F2 须在 “系统设置 → 快捷键” 中绑定到 “liaison --toggle”（见 README），"
                     "才能在任何窗口中显示/隐藏本窗口。",
                 false};
         return {
