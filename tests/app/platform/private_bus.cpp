@@ -1,7 +1,10 @@
 #include "private_bus.h"
 
 #include <QFile>
+#include <csignal>
 #include <cstdio>
+
+#include <sys/prctl.h>
 
 namespace liaison::test {
 
@@ -33,6 +36,8 @@ bool PrivateBus::start()
     }
     config.write(QString::fromLatin1(kBusConfig).arg(m_folder.path()).toUtf8());
     config.close();
+    // A test program ended by a time-out or a crash takes its bus along.
+    m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_daemon.start(QStringLiteral("dbus-daemon"),
         {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"), QStringLiteral("--print-address")});
     if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000)) {
