@@ -3,8 +3,9 @@
 # it: KWin on a virtual output with its Xwayland, KDE's portal and shortcut
 # service (inside KWin), on a private session bus, home and runtime folder.
 #   a) an X window of 959x605 at 961,425, kept above
-#   b) KDE's shortcut service lists the program's shortcut with F2, and the
-#      log says it is bound
+#   b) KDE's shortcut service lists the program's shortcut with F2, the
+#      log says it is bound, and the program's X grab of F2 is gone (the
+#      desktop delivers each press once)
 #   c) F2 pressed as KWin's own input (its fake-input protocol, as a real
 #      keyboard): with a native Wayland window (zenity) focused it hides the
 #      window and a second press shows it; with the program focused one
@@ -80,6 +81,7 @@ wayland-scanner client-header "$protocol" "$scratch/fake-input-client-protocol.h
 wayland-scanner private-code "$protocol" "$scratch/fake-input-protocol.c"
 cc -O1 -I"$scratch" -o "$scratch/kwin_key" "$here/kwin_key.c" "$scratch/fake-input-protocol.c" -lwayland-client ||
   fail "cannot build the key client"
+cc -O1 -o "$scratch/x_key_free" "$here/x_key_free.c" -lX11 || fail "cannot build the grab checker"
 
 # A session of its own.
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
@@ -183,7 +185,8 @@ listed_f2() {
 wait_for 15 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2"
 bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$program/liaison.log"; }
 wait_for 5 bound || fail "b) the log does not say F2 is bound"
-say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound"
+wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
+say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound; no X grab of F2 is left"
 
 # c) A native Wayland window takes the focus; F2 as the compositor's input.
 GDK_BACKEND=wayland zenity --entry --text "kwin test" >"$scratch/zenity.log" 2>&1 &
