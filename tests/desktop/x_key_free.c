@@ -1,9 +1,10 @@
 /* Whether another X client holds a grab of F2 on the display: tries to
  * grab it and reports a refusal. Exits 0 when the key is free, 1 when held,
  * 2 without a display. Built by tests/desktop/kwin_test.sh. */
+#include <stdio.h>
+
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <stdio.h>
 
 static int refused;
 
