@@ -2,6 +2,7 @@
 // event loop.
 
 #include "app/platform/desktop_session.h"
+#include "app/platform/session_bus.h"
 #include "app/platform/threads_at_exit.h"
 #include "app/program.h"
 #include "app/startup/command_line.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
     if (claim.outcome == CopyClaim::Outcome::Unguarded)
         diag::warning("app", "a second start will not find this copy: " + claim.why);
 
+    // Without a session bus, nothing the program or Qt does may start one.
+    if (!keepSessionBusFromStartingOne())
+        diag::info("app", "no session bus: desktop services through D-Bus are off");
     // Qt sees only the program's name, never the rest of the command line.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

@@ -19,6 +19,7 @@
 #include "app/flows/memory_flow.h"
 #include "app/flows/panes_flow.h"
 #include "app/flows/send_flow.h"
+#include "app/flows/tray_flow.h"
 #include "app/media/sound_player_qt.h"
 #include "app/platform/gnome_shortcut.h"
 #include "app/platform/hotkey.h"
@@ -43,7 +44,7 @@
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
-#include <QDBusConnection>
+#include <QDir>
 #include <QGuiApplication>
 #include <QThreadPool>
 
@@ -181,8 +182,18 @@ bool Program::start()
         m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
             m_hooks.session.value_or(currentDesktopSession()),
             toggleCommandFor(QCoreApplication::applicationFilePath()));
-        m_desktopShortcut->start(QDBusConnection::sessionBus());
+        // One press, one toggle: where the desktop delivers F2 the X grab
+        // goes, so a compositor that passes the key on to Xwayland as well
+        // cannot toggle twice.
+        connect(m_desktopShortcut.get(), &DesktopShortcutFlow::boundByDesktop, this, [this] { m_hotKey.reset(); });
+        m_desktopShortcut->start();
     }
+    // The tray icon: a way back to the hidden window on every desktop that
+    // has a tray, marked while a customer message waits unseen.
+    m_tray = std::make_unique<TrayFlow>(*m_window);
+    connect(c.customerOriginalBox, &EditBox::textChanged, m_tray.get(), [this] { m_tray->noteCustomerMessage(); });
+    if (m_desktopShortcut)
+        m_desktopShortcut->setTrayAvailable(m_tray->available());
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.
     m_memory->startLoading(kMemoryLoadDelayMs);

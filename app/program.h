@@ -35,6 +35,7 @@ class MemoryFlow;
 class PanesFlow;
 class PollScheduler;
 class SendFlow;
+class TrayFlow;
 class UiBridge;
 class WindowPorts;
 struct PollWorld;
@@ -124,6 +125,7 @@ private:
     std::unique_ptr<CannedTabFlow> m_cannedTab;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
+    std::unique_ptr<TrayFlow> m_tray;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
 };

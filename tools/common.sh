@@ -12,6 +12,8 @@ LIAISON_PACKAGES=(
   clang
   dpkg-dev file desktop-file-utils appstream xclip curl
   mutter xwayland foot qt6-wayland dbus-x11 python3-dbus
+  kwin-wayland xdg-desktop-portal xdg-desktop-portal-kde qtwayland5 zenity libkf5service-bin systemd
+  plasma-wayland-protocols libwayland-dev libwayland-bin
   dbus-daemon libglib2.0-bin gnome-settings-daemon-common
   fcitx5 fcitx5-chinese-addons fcitx5-frontend-qt6
 )

@@ -22,6 +22,8 @@ struct DesktopNotice {
     bool offerGnomeShortcut = false; // show the button that adds GNOME's shortcut
 };
 
-DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal);
+// `trayAvailable`: the desktop shows our tray icon, a way back to the
+// hidden window; without it the line names another where F2 may fail.
+DesktopNotice desktopNoticeFor(const DesktopSession& session, PortalState portal, bool trayAvailable = true);
 
 } // namespace liaison

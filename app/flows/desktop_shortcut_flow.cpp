@@ -44,17 +44,18 @@ DesktopShortcutFlow::DesktopShortcutFlow(
 
 DesktopShortcutFlow::~DesktopShortcutFlow() = default;
 
-void DesktopShortcutFlow::start(const QDBusConnection& bus)
+void DesktopShortcutFlow::start()
 {
     if (!m_session.wayland)
         return;
     if (!m_session.x11Display)
         diag::info("hotkey", "Wayland without an X display: placement, keeping on top and F2 are the desktop's");
-    m_portal = std::make_unique<GlobalShortcutPortal>(bus);
+    m_portal = std::make_unique<GlobalShortcutPortal>(QDBusConnection::sessionBus());
     connect(m_portal.get(), &GlobalShortcutPortal::bound, this, [this](const QString& trigger) {
         diag::info("hotkey", "F2 bound through the desktop's global shortcuts, as \"" + trigger.toStdString() + "\"");
         m_portalState = PortalState::Bound;
         showNotice();
+        emit boundByDesktop();
     });
     connect(m_portal.get(), &GlobalShortcutPortal::unavailable, this, [this](const QString& reason) {
         diag::warning("hotkey", "F2 not bound through the desktop: " + reason.toStdString());
@@ -66,9 +67,16 @@ void DesktopShortcutFlow::start(const QDBusConnection& bus)
     showNotice();
 }
 
+void DesktopShortcutFlow::setTrayAvailable(bool available)
+{
+    m_trayAvailable = available;
+    if (m_portal)
+        showNotice();
+}
+
 void DesktopShortcutFlow::showNotice()
 {
-    const DesktopNotice notice = desktopNoticeFor(m_session, m_portalState);
+    const DesktopNotice notice = desktopNoticeFor(m_session, m_portalState, m_trayAvailable);
     m_row.setNotice(QString::fromStdString(notice.text), notice.offerGnomeShortcut);
 }
 

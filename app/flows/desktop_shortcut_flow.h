@@ -32,10 +32,18 @@ public:
         DesktopNoticeRow& row, Label& toggleTarget, const DesktopSession& session, const QString& toggleCommand);
     ~DesktopShortcutFlow() override;
 
-    // On a Wayland session, asks the portal on `bus` for F2 and says what
-    // is known so far.
-    void start(const QDBusConnection& bus);
+    // On a Wayland session, asks the portal on the session bus for F2 and
+    // says what is known so far. Elsewhere it leaves the session bus alone:
+    // asking for it where there is none would start one that outlives us.
+    void start();
     PortalState portalState() const { return m_portalState; }
+    // Whether the tray icon is there as a way back; said in the notice.
+    void setTrayAvailable(bool available);
+
+signals:
+    // The desktop itself delivers F2 from now on, whichever window has the
+    // focus; a grab of the same key elsewhere would toggle twice.
+    void boundByDesktop();
 
 private:
     void showNotice();
@@ -47,6 +55,7 @@ private:
     DesktopSession m_session;
     QString m_toggleCommand;
     PortalState m_portalState = PortalState::Asking;
+    bool m_trayAvailable = true;
     std::unique_ptr<GlobalShortcutPortal> m_portal;
     std::unique_ptr<GnomeShortcutInstaller> m_gnome;
 };

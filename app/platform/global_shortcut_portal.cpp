@@ -21,6 +21,9 @@ const QString kRegistryInterface = QStringLiteral("org.freedesktop.host.portal.R
 // The id of the program's desktop entry, by which the desktop lists the
 // shortcut and remembers the user's choice of keys.
 const QString kAppId = QStringLiteral("localhost.liaison.assistant");
+// How long a question to the portal may stay open. A real portal answers
+// within a second unless it shows the user a dialog.
+constexpr int kAnswerTimeoutMs = 10000;
 
 void registerTypes()
 {
@@ -71,6 +74,9 @@ GlobalShortcutPortal::GlobalShortcutPortal(QDBusConnection bus, QObject* parent)
     , m_bus(std::move(bus))
 {
     registerTypes();
+    m_answerTimer.setSingleShot(true);
+    m_answerTimer.setInterval(kAnswerTimeoutMs);
+    connect(&m_answerTimer, &QTimer::timeout, this, &GlobalShortcutPortal::onNoAnswer);
 }
 
 GlobalShortcutPortal::~GlobalShortcutPortal()
@@ -111,7 +117,7 @@ void GlobalShortcutPortal::bind(const QString& id, const QString& description, c
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kAnswerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onVersionRead);
 }
 
@@ -119,6 +125,9 @@ void GlobalShortcutPortal::onVersionRead(QDBusPendingCallWatcher* call)
 {
     call->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *call;
+    if (reply.error().type() == QDBusError::NoReply)
+        return fail(
+            QStringLiteral("the portal did not answer the version query within %1 s").arg(kAnswerTimeoutMs / 1000));
     if (reply.isError())
         return fail(QStringLiteral("no global shortcuts portal (%1)").arg(reply.error().name()));
     createSession();
@@ -134,21 +143,32 @@ void GlobalShortcutPortal::createSession()
     m_stage = Stage::CreatingSession;
     QVariantMap options;
     options.insert(QStringLiteral("session_handle_token"), nextToken());
+    // Where Plasma 5.27 takes the shortcuts from; other portals ignore it.
+    options.insert(QStringLiteral("shortcuts"), QVariant::fromValue(PortalShortcutList{ownShortcut()}));
     callWithRequest(QStringLiteral("CreateSession"), {}, options);
+}
+
+PortalShortcut GlobalShortcutPortal::ownShortcut() const
+{
+    PortalShortcut shortcut;
+    shortcut.id = m_id;
+    shortcut.properties.insert(QStringLiteral("description"), m_description);
+    shortcut.properties.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
+    return shortcut;
+}
+
+void GlobalShortcutPortal::listShortcuts(Stage stage)
+{
+    m_stage = stage;
+    callWithRequest(
+        QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_sessionHandle))}, QVariantMap());
 }
 
 void GlobalShortcutPortal::bindShortcut()
 {
     m_stage = Stage::Binding;
-    // Activations may come as soon as the shortcut is bound: listen first.
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
-
-    PortalShortcut shortcut;
-    shortcut.id = m_id;
-    shortcut.properties.insert(QStringLiteral("description"), m_description);
-    shortcut.properties.insert(QStringLiteral("preferred_trigger"), m_preferredTrigger);
     const QVariantList arguments{QVariant::fromValue(QDBusObjectPath(m_sessionHandle)),
-        QVariant::fromValue(PortalShortcutList{shortcut}), QString()};
+        QVariant::fromValue(PortalShortcutList{ownShortcut()}), QString()};
     callWithRequest(QStringLiteral("BindShortcuts"), arguments, {});
 }
 
@@ -170,7 +190,9 @@ void GlobalShortcutPortal::callWithRequest(const QString& method, const QVariant
     QVariantList all = arguments;
     all.append(options);
     message.setArguments(all);
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message), this);
+    m_asking = method;
+    m_answerTimer.start();
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kAnswerTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onRequestReply);
 }
 
@@ -200,6 +222,7 @@ void GlobalShortcutPortal::onResponse(const QDBusMessage& message)
     m_bus.disconnect(
         kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
     m_request.clear();
+    m_answerTimer.stop();
     const uint code = message.arguments().at(0).toUInt();
     if (code != 0) {
         // 1: the user said no; 2: anything else.
@@ -208,8 +231,8 @@ void GlobalShortcutPortal::onResponse(const QDBusMessage& message)
     const QVariantMap results = mapOf(message.arguments().at(1));
     if (m_stage == Stage::CreatingSession)
         sessionCreated(results);
-    else if (m_stage == Stage::Binding)
-        shortcutBound(results);
+    else
+        answered(results);
 }
 
 void GlobalShortcutPortal::sessionCreated(const QVariantMap& results)
@@ -217,21 +240,58 @@ void GlobalShortcutPortal::sessionCreated(const QVariantMap& results)
     m_sessionHandle = pathText(results.value(QStringLiteral("session_handle")));
     if (m_sessionHandle.isEmpty())
         return fail(QStringLiteral("the portal gave no session"));
-    bindShortcut();
+    // Activations may come as soon as the session has the shortcut.
+    m_bus.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this, SLOT(onActivated(QDBusMessage)));
+    m_sessionListedShortcuts = results.contains(QStringLiteral("shortcuts"));
+    if (const QString trigger = triggerIn(results); !trigger.isEmpty())
+        return succeed(trigger);
+    listShortcuts(Stage::Listing);
 }
 
-void GlobalShortcutPortal::shortcutBound(const QVariantMap& results)
+void GlobalShortcutPortal::answered(const QVariantMap& results)
 {
-    m_stage = Stage::Bound;
-    QString trigger;
-    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
-    if (shortcuts.userType() == qMetaTypeId<QDBusArgument>()) {
-        const PortalShortcutList list = qdbus_cast<PortalShortcutList>(shortcuts.value<QDBusArgument>());
-        for (const PortalShortcut& shortcut : list)
-            if (shortcut.id == m_id)
-                trigger = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+    if (const QString trigger = triggerIn(results); !trigger.isEmpty())
+        return succeed(trigger);
+    switch (m_stage) {
+    case Stage::Listing:
+        // A portal that took the shortcuts from CreateSession and gave ours
+        // no keys (another shortcut holds F2): its BindShortcuts would only
+        // open the desktop's settings, at every start.
+        if (m_sessionListedShortcuts)
+            return fail(QStringLiteral("the desktop gave the shortcut no keys at CreateSession"));
+        return bindShortcut();
+    case Stage::Binding: return listShortcuts(Stage::ListingAfterBind);
+    case Stage::ListingAfterBind: return fail(QStringLiteral("the desktop bound the shortcut to no keys"));
+    default: return;
     }
+}
+
+QString GlobalShortcutPortal::triggerIn(const QVariantMap& results) const
+{
+    const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
+    PortalShortcutList list;
+    if (shortcuts.userType() == qMetaTypeId<QDBusArgument>())
+        list = qdbus_cast<PortalShortcutList>(shortcuts.value<QDBusArgument>());
+    else if (shortcuts.canConvert<PortalShortcutList>())
+        list = shortcuts.value<PortalShortcutList>();
+    for (const PortalShortcut& shortcut : list)
+        if (shortcut.id == m_id)
+            return shortcut.properties.value(QStringLiteral("trigger_description")).toString().trimmed();
+    return {};
+}
+
+void GlobalShortcutPortal::succeed(const QString& trigger)
+{
+    m_answerTimer.stop();
+    m_stage = Stage::Bound;
     emit bound(trigger);
+}
+
+void GlobalShortcutPortal::onNoAnswer()
+{
+    if (m_stage == Stage::Failed || m_stage == Stage::Bound)
+        return;
+    fail(QStringLiteral("the portal did not answer %1 within %2 s").arg(m_asking).arg(kAnswerTimeoutMs / 1000));
 }
 
 void GlobalShortcutPortal::onActivated(const QDBusMessage& message)
@@ -250,6 +310,7 @@ void GlobalShortcutPortal::fail(const QString& reason)
             kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
         m_request.clear();
     }
+    m_answerTimer.stop();
     m_stage = Stage::Failed;
     emit unavailable(reason);
 }

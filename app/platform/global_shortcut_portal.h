@@ -7,13 +7,22 @@
 // answers arrive as D-Bus replies and signals. bind() ends in exactly one
 // of bound() or unavailable(); activated() follows each press after
 // bound(). Failures are values: unavailable() says why, in English, for
-// the log.
+// the log. A portal that leaves a question unanswered for 10 s counts as
+// unavailable.
+//
+// The shortcut is counted as bound only when the portal shows it with a
+// trigger. Portals differ in where they take it: KDE Plasma 5.27 binds the
+// shortcuts given to CreateSession and opens its settings on
+// BindShortcuts; the documented way (GNOME 48, Plasma 6) binds them on
+// BindShortcuts. So the shortcut goes to CreateSession, then ListShortcuts
+// says whether that was enough, and only then BindShortcuts is asked.
 
 #include <QDBusConnection>
 #include <QList>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 
 class QDBusArgument;
@@ -47,7 +56,7 @@ public:
 
 signals:
     // The desktop delivers the shortcut; `trigger` is how it describes the
-    // keys (may be empty).
+    // keys (never empty).
     void bound(const QString& trigger);
     void unavailable(const QString& reason);
     void activated();
@@ -58,18 +67,25 @@ private slots:
     void onActivated(const QDBusMessage& message);
 
 private:
-    enum class Stage { Idle, Checking, CreatingSession, Binding, Bound, Failed };
+    enum class Stage { Idle, Checking, CreatingSession, Listing, Binding, ListingAfterBind, Bound, Failed };
 
     void onVersionRead(QDBusPendingCallWatcher* call);
     void createSession();
+    void listShortcuts(Stage stage);
     void bindShortcut();
     void sessionCreated(const QVariantMap& results);
-    void shortcutBound(const QVariantMap& results);
+    void answered(const QVariantMap& results);
+    // Our shortcut's trigger in an answer's "shortcuts"; empty when the
+    // answer lacks it or gives it no keys.
+    QString triggerIn(const QVariantMap& results) const;
+    PortalShortcut ownShortcut() const;
+    void succeed(const QString& trigger);
     // Sends a portal method that answers through a Request object.
     void callWithRequest(const QString& method, const QVariantList& arguments, QVariantMap options);
     void onRequestReply(QDBusPendingCallWatcher* call);
     void fail(const QString& reason);
     QString nextToken();
+    void onNoAnswer();
 
     QDBusConnection m_bus;
     Stage m_stage = Stage::Idle;
@@ -78,7 +94,10 @@ private:
     QString m_preferredTrigger;
     QString m_request;       // the Request object whose Response is awaited
     QString m_sessionHandle; // once the session exists
+    QString m_asking;        // the method last asked, for the log
     int m_tokens = 0;
+    bool m_sessionListedShortcuts = false; // CreateSession's answer carried "shortcuts"
+    QTimer m_answerTimer;                  // a question the portal leaves unanswered
 };
 
 } // namespace liaison

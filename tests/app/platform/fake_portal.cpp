@@ -53,14 +53,30 @@ QString FakePortal::introspect(const QString&) const
     return {};
 }
 
+namespace {
+
+std::vector<FakePortal::BoundShortcut> readShortcuts(const QVariant& value)
+{
+    std::vector<FakePortal::BoundShortcut> list;
+    const QDBusArgument shortcuts = value.value<QDBusArgument>();
+    shortcuts.beginArray();
+    while (!shortcuts.atEnd()) {
+        FakePortal::BoundShortcut shortcut;
+        shortcuts.beginStructure();
+        shortcuts >> shortcut.id >> shortcut.properties;
+        shortcuts.endStructure();
+        list.push_back(shortcut);
+    }
+    shortcuts.endArray();
+    return list;
+}
+
+} // namespace
+
 bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnection& connection)
 {
     const QString member = message.member();
     methods.push_back(member);
-    if (m_mode == Mode::Silent) {
-        message.setDelayedReply(true); // and never reply
-        return true;
-    }
     const QVariantList arguments = message.arguments();
     if (member == QStringLiteral("Get")) {
         if (m_mode == Mode::NoInterface || arguments.value(0).toString() != kInterface)
@@ -70,47 +86,69 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
             connection.send(message.createReply(QVariant::fromValue(QDBusVariant(uint(1)))));
         return true;
     }
+    if (m_mode == Mode::Silent && member != QStringLiteral("Register")) {
+        message.setDelayedReply(true); // and never reply
+        return true;
+    }
+    const bool plasma = m_mode == Mode::Plasma527 || m_mode == Mode::Plasma527KeyTaken;
+    // Every request's options come last.
+    const QVariantMap options = arguments.isEmpty() ? QVariantMap() : mapOf(arguments.last());
+    const QString request = kPath + QStringLiteral("/request/") + senderPart(message.service()) + QLatin1Char('/')
+        + options.value(QStringLiteral("handle_token")).toString();
     if (member == QStringLiteral("CreateSession")) {
-        const QVariantMap options = mapOf(arguments.value(0));
-        const QString request = kPath + QStringLiteral("/request/") + senderPart(message.service()) + QLatin1Char('/')
-            + options.value(QStringLiteral("handle_token")).toString();
         sessionHandle = kPath + QStringLiteral("/session/") + senderPart(message.service()) + QLatin1Char('/')
             + options.value(QStringLiteral("session_handle_token")).toString();
+        if (options.contains(QStringLiteral("shortcuts")))
+            offered = readShortcuts(options.value(QStringLiteral("shortcuts")));
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         // The real portal sends the session's handle as a string.
-        respond(request, 0, {{QStringLiteral("session_handle"), sessionHandle}});
+        QVariantMap results{{QStringLiteral("session_handle"), sessionHandle}};
+        if (plasma) {
+            if (m_mode == Mode::Plasma527)
+                bound = offered;
+            PortalShortcutList answer;
+            for (const BoundShortcut& shortcut : offered)
+                answer.append({shortcut.id,
+                    {{QStringLiteral("description"), shortcut.properties.value(QStringLiteral("description"))},
+                        {QStringLiteral("trigger_description"),
+                            m_mode == Mode::Plasma527 ? QStringLiteral("F2") : QString()}}});
+            results.insert(QStringLiteral("shortcuts"), QVariant::fromValue(answer));
+        }
+        respond(request, 0, results);
         return true;
     }
     if (member == QStringLiteral("BindShortcuts")) {
         const QString session = arguments.value(0).value<QDBusObjectPath>().path();
-        const QDBusArgument shortcuts = arguments.value(1).value<QDBusArgument>();
-        shortcuts.beginArray();
-        while (!shortcuts.atEnd()) {
-            BoundShortcut shortcut;
-            shortcuts.beginStructure();
-            shortcuts >> shortcut.id >> shortcut.properties;
-            shortcuts.endStructure();
-            bound.push_back(shortcut);
-        }
-        shortcuts.endArray();
-        const QVariantMap options = mapOf(arguments.value(3));
-        const QString request = kPath + QStringLiteral("/request/") + senderPart(message.service()) + QLatin1Char('/')
-            + options.value(QStringLiteral("handle_token")).toString();
+        const std::vector<BoundShortcut> asked = readShortcuts(arguments.value(1));
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        if (m_mode == Mode::Declines || session != sessionHandle) {
+        if (plasma) {
+            ++settingsOpened;
+            respond(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(PortalShortcutList{})}});
+        } else if (m_mode == Mode::Declines || session != sessionHandle) {
             respond(request, 1, {});
         } else {
-            PortalShortcutList answer;
-            for (const BoundShortcut& shortcut : bound)
-                answer.append({shortcut.id, {{QStringLiteral("trigger_description"), QStringLiteral("F2")}}});
-            respond(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(answer)}});
+            bound = asked;
+            respond(request, 0, {{QStringLiteral("shortcuts"), boundList()}});
         }
         bindAnswered = true;
+        return true;
+    }
+    if (member == QStringLiteral("ListShortcuts")) {
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        respond(request, 0, {{QStringLiteral("shortcuts"), boundList()}});
         return true;
     }
     // Register, Close and anything else: unknown here, as on an older portal.
     connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member));
     return true;
+}
+
+QVariant FakePortal::boundList() const
+{
+    PortalShortcutList answer;
+    for (const BoundShortcut& shortcut : bound)
+        answer.append({shortcut.id, {{QStringLiteral("trigger_description"), QStringLiteral("F2")}}});
+    return QVariant::fromValue(answer);
 }
 
 void FakePortal::respond(const QString& request, uint code, const QVariantMap& results)

@@ -3,6 +3,7 @@
 // private session bus, on a connection of its own: it owns the portal's
 // name, records the calls it gets, answers through Request objects as the
 // real portal does, and sends Activated when a test presses the shortcut.
+// Its modes are portals met in the field, not only the documented one.
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -16,10 +17,15 @@ namespace liaison::test {
 class FakePortal : public QDBusVirtualObject {
 public:
     enum class Mode {
-        Binds,       // creates the session and binds what it is asked
+        Binds,       // as documented: BindShortcuts binds what it is asked
         NoInterface, // a portal without GlobalShortcuts
         Declines,    // the user says no to the shortcut
-        Silent,      // never answers
+        Silent,      // gives its version, then never answers a request
+        // KDE Plasma 5.27: binds the shortcuts CreateSession carries and
+        // lists them in its answer; BindShortcuts binds nothing, answers an
+        // empty list at once and opens the desktop's settings.
+        Plasma527,
+        Plasma527KeyTaken, // the same, with F2 held by another shortcut: no trigger
     };
 
     struct BoundShortcut {
@@ -36,13 +42,16 @@ public:
     // As a press of the bound keys would: Activated with this session and id.
     void activate(const QString& sessionHandle, const QString& id);
 
-    std::vector<QString> methods; // members called, in order
-    QString sessionHandle;        // made by CreateSession
-    std::vector<BoundShortcut> bound;
-    bool bindAnswered = false;
+    std::vector<QString> methods;       // members called, in order
+    QString sessionHandle;              // made by CreateSession
+    std::vector<BoundShortcut> offered; // given with CreateSession
+    std::vector<BoundShortcut> bound;   // holding keys now
+    bool bindAnswered = false;          // BindShortcuts answered
+    int settingsOpened = 0;             // Plasma 5.27's BindShortcuts opens them
 
 private:
     void respond(const QString& request, uint code, const QVariantMap& results);
+    QVariant boundList() const;
 
     Mode m_mode;
     QDBusConnection m_bus;

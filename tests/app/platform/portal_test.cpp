@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,10 @@ TEST_F(PortalTest, BindsF2AndEachActivationTogglesTheWindow)
     startOn(kGnomeWayland);
     ASSERT_TRUE(waitUntil([&] { return portal->bindAnswered; }));
 
+    // Offered with the session too, where Plasma 5.27 takes it; this
+    // portal binds it when asked.
+    ASSERT_EQ(portal->offered.size(), 1u);
+    EXPECT_EQ(portal->offered[0].id, QStringLiteral("toggle"));
     ASSERT_EQ(portal->bound.size(), 1u);
     EXPECT_EQ(portal->bound[0].id, QStringLiteral("toggle"));
     EXPECT_EQ(portal->bound[0].properties.value(QStringLiteral("preferred_trigger")).toString(), QStringLiteral("F2"));
@@ -73,6 +78,22 @@ TEST_F(PortalTest, BindsF2AndEachActivationTogglesTheWindow)
     EXPECT_TRUE(noticeRow().notice().isEmpty());
 }
 
+// Plasma 5.27 binds what CreateSession carries; its BindShortcuts would
+// open System Settings at every start, so it is never asked.
+TEST_F(PortalTest, TakesF2FromASessionThatBindsItAndLeavesTheSettingsClosed)
+{
+    portal = std::make_unique<FakePortal>(FakePortal::Mode::Plasma527);
+    startOn(session(true, true, "KDE"));
+    ASSERT_TRUE(waitUntil([&] { return !portal->bound.empty(); }));
+    QTest::qWait(200);
+    ASSERT_TRUE(window().isVisible());
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(std::count(portal->methods.begin(), portal->methods.end(), QStringLiteral("BindShortcuts")), 0);
+    EXPECT_EQ(portal->settingsOpened, 0);
+    EXPECT_TRUE(noticeRow().notice().isEmpty());
+}
+
 TEST_F(PortalTest, StartsWithoutWaitingForAPortalThatNeverAnswers)
 {
     portal = std::make_unique<FakePortal>(FakePortal::Mode::Silent);
@@ -92,6 +113,7 @@ struct FallbackCase {
     const char* desktop;
     const char* expectedText; // a part of the line
     bool button;
+    int timeoutMs = 10000;
 };
 
 void PrintTo(const FallbackCase& row, std::ostream* out)
@@ -107,19 +129,27 @@ TEST_P(PortalFallbackTest, SaysHowToHaveF2)
     if (row.portal)
         portal = std::make_unique<FakePortal>(*row.portal);
     startOn(session(true, true, row.desktop));
-    ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }, row.timeoutMs));
     EXPECT_TRUE(noticeRow().notice().contains(QString::fromUtf8(row.expectedText)))
         << noticeRow().notice().toStdString();
     EXPECT_EQ(noticeRow().offersButton(), row.button);
     // The line is on the account page, where the program starts.
     EXPECT_TRUE(noticeRow().isVisible());
     EXPECT_EQ(addButton()->isVisible(), row.button);
+    // Counted as bound only with keys; the desktop's settings never opened.
+    if (portal) {
+        EXPECT_TRUE(portal->bound.empty());
+        EXPECT_EQ(portal->settingsOpened, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Portal, PortalFallbackTest,
     ::testing::Values(FallbackCase{"NoPortalOnGnome", std::nullopt, "GNOME", "系统快捷键", true},
         FallbackCase{"PortalWithoutShortcutsOnKde", FakePortal::Mode::NoInterface, "KDE", "liaison --toggle", false},
-        FallbackCase{"ShortcutDeclinedOnUbuntuGnome", FakePortal::Mode::Declines, "ubuntu:GNOME", "系统快捷键", true}),
+        FallbackCase{"ShortcutDeclinedOnUbuntuGnome", FakePortal::Mode::Declines, "ubuntu:GNOME", "系统快捷键", true},
+        FallbackCase{"F2TakenOnPlasma527", FakePortal::Mode::Plasma527KeyTaken, "KDE", "系统设置 → 快捷键", false},
+        // The portal's 10 s for an answer, and then the same line.
+        FallbackCase{"PortalNeverAnswersOnKde", FakePortal::Mode::Silent, "KDE", "liaison --toggle", false, 15000}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,227 @@
+#!/usr/bin/env bash
+# The program on KDE Plasma's compositor, as a Plasma Wayland session starts
+# it: KWin on a virtual output with its Xwayland, KDE's portal and shortcut
+# service (inside KWin), on a private session bus, home and runtime folder.
+#   a) an X window of 959x605 at 961,425, kept above
+#   b) KDE's shortcut service lists the program's shortcut with F2, the
+#      log says it is bound, and the program's X grab of F2 is gone (the
+#      desktop delivers each press once)
+#   c) F2 pressed as KWin's own input (its fake-input protocol, as a real
+#      keyboard): with a native Wayland window (zenity) focused it hides the
+#      window and a second press shows it; with the program focused one
+#      press hides it once (no second toggle from the X grab)
+#   d) with the Wayland window focused, `liaison --toggle` hides and shows
+#   e) a second plain start exits 0 and leaves one copy
+# Everything it starts ends with it.
+#
+#   bash tests/desktop/kwin_test.sh <build dir>
+set -euo pipefail
+
+build=$(cd "${1:?usage: kwin_test.sh <build dir>}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+say() { echo "kwin test: $*"; }
+fail() {
+  echo "kwin test: FAIL $*" >&2
+  for log in "$scratch"/*.log "$scratch"/program/liaison.log; do
+    [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+  done
+  exit 1
+}
+
+protocol=/usr/share/plasma-wayland-protocols/fake-input.xml
+for tool in kwin_wayland kbuildsycoca5 zenity dbus-daemon dbus-update-activation-environment busctl \
+  wayland-scanner cc xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (tools/common.sh installs it)"
+done
+[ -f "$protocol" ] || fail "$protocol is missing (plasma-wayland-protocols)"
+portal_kde=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde 2>/dev/null | head -n 1)
+[ -n "$portal_kde" ] || fail "xdg-desktop-portal-kde is missing"
+[ -x /usr/libexec/xdg-desktop-portal ] || fail "xdg-desktop-portal is missing"
+
+scratch=$(mktemp -d /tmp/liaison-kwin-test.XXXXXX)
+# Every process of this session carries the scratch folder in its
+# environment (bus-activated portals and KWin's children too): the cleanup
+# finds them all by it and by nothing broader.
+ours() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/} pid=${pid%/environ}
+    [ "$pid" = $$ ] && continue
+    grep -qsF "XDG_RUNTIME_DIR=$scratch/run" "$environ" 2>/dev/null && echo "$pid"
+  done
+  return 0
+}
+cleanup() {
+  set +e
+  local pids
+  pids=$(ours)
+  [ -n "$pids" ] && kill $pids 2>/dev/null
+  for _ in $(seq 1 30); do
+    pids=$(ours)
+    [ -z "$pids" ] && break
+    sleep 0.1
+  done
+  [ -n "$pids" ] && kill -KILL $pids 2>/dev/null
+  fusermount3 -u -z "$scratch/run/doc" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.1
+  done
+}
+
+# The key client, built against the protocol's generated code.
+wayland-scanner client-header "$protocol" "$scratch/fake-input-client-protocol.h"
+wayland-scanner private-code "$protocol" "$scratch/fake-input-protocol.c"
+cc -O1 -I"$scratch" -o "$scratch/kwin_key" "$here/kwin_key.c" "$scratch/fake-input-protocol.c" -lwayland-client ||
+  fail "cannot build the key client"
+cc -O1 -o "$scratch/x_key_free" "$here/x_key_free.c" -lX11 || fail "cannot build the grab checker"
+
+# A session of its own.
+export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
+mkdir -p "$HOME/.local/share/applications"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_DATA_HOME \
+  XDG_CACHE_HOME
+export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_SESSION_VERSION=5
+dbus-daemon --session --fork --nopidfile --print-address=3 3>"$scratch/bus.address"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
+export DBUS_SESSION_BUS_ADDRESS
+
+# KWin may carry a file capability that a container cannot grant; a copy
+# carries none.
+cp /usr/bin/kwin_wayland "$scratch/kwin_wayland"
+wayland_name=liaison-kwin-$$
+"$scratch/kwin_wayland" --virtual --xwayland --socket "$wayland_name" --width 1920 --height 1080 \
+  >"$scratch/kwin.log" 2>&1 &
+kwin=$!
+xwayland_display() { # the display number on KWin's Xwayland child's command line
+  local child
+  for child in $(pgrep -P "$kwin" Xwayland); do
+    tr '\0' '\n' <"/proc/$child/cmdline" | grep -m 1 '^:[0-9]*$'
+  done
+}
+wait_for 30 eval '[ -n "$(xwayland_display)" ]' || fail "KWin started no Xwayland"
+export WAYLAND_DISPLAY=$wayland_name DISPLAY=$(xwayland_display)
+wait_for 20 xwininfo -root >/dev/null 2>&1 || fail "Xwayland on $DISPLAY does not answer"
+dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE HOME \
+  XDG_RUNTIME_DIR KDE_SESSION_VERSION
+"$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
+wait_for 20 busctl --user status org.freedesktop.impl.portal.desktop.kde >/dev/null 2>&1 ||
+  fail "xdg-desktop-portal-kde did not start"
+/usr/libexec/xdg-desktop-portal >"$scratch/portal.log" 2>&1 &
+has_shortcuts_portal() {
+  busctl --user get-property org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop \
+    org.freedesktop.portal.GlobalShortcuts version >/dev/null 2>&1
+}
+wait_for 20 has_shortcuts_portal || fail "the portal offers no GlobalShortcuts"
+say "KWin on $WAYLAND_DISPLAY, Xwayland on $DISPLAY, portal up"
+
+# KWin lets only programs named by a desktop entry use its fake input.
+printf '[Desktop Entry]\nType=Application\nName=kwin_key\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
+  "$scratch/kwin_key" >"$HOME/.local/share/applications/kwin_key.desktop"
+kbuildsycoca5 --noincremental >"$scratch/sycoca.log" 2>&1 || fail "kbuildsycoca5 failed"
+press_f2() { # F2 as KWin's input; the first try can precede KWin's reading of the entries
+  local try
+  for try in 1 2 3; do
+    "$scratch/kwin_key" 60 2>>"$scratch/key.log" && return 0
+    kbuildsycoca5 --noincremental >>"$scratch/sycoca.log" 2>&1
+    sleep 1
+  done
+  return 1
+}
+
+# The program in a folder of its own, which is then its data folder.
+program=$scratch/program
+mkdir "$program"
+cp "$build/bin/liaison" "$program/"
+start_liaison() { # start_liaison <log name> [option]: the pid in $started_pid
+  (cd "$program" && exec ./liaison "${@:2}") >"$scratch/$1.log" 2>&1 &
+  started_pid=$!
+}
+main_window() {
+  local id best="" best_area=0 w h
+  for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null | grep -E '^(WIDTH|HEIGHT)=')"
+    w=${WIDTH:-0} h=${HEIGHT:-0}
+    if [ $((w * h)) -gt $best_area ]; then best=$id best_area=$((w * h)); fi
+  done
+  echo "$best"
+}
+has_window() { [ -n "$(main_window "$1")" ]; }
+viewable() { xwininfo -id "$window" 2>/dev/null | grep -q IsViewable; }
+unmapped() { ! viewable; }
+state() { xprop -id "$window" _NET_WM_STATE 2>/dev/null; }
+x_focused() { state | grep -q _NET_WM_STATE_FOCUSED; }
+x_focus_gone() { ! x_focused; }
+
+# a) Started as the desktop starts it.
+start_liaison first
+first=$started_pid
+wait_for 20 has_window "$first" || fail "a) no window appeared"
+window=$(main_window "$first")
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X,$Y ${WIDTH}x$HEIGHT" = "961,425 959x605" ] || fail "a) window at $X,$Y ${WIDTH}x$HEIGHT, not 961,425 959x605"
+state | grep -q _NET_WM_STATE_ABOVE || fail "a) the window is not kept above"
+say "a) an X window of 959x605 at 961,425, kept above"
+
+# b) The shortcut as KDE's shortcut service lists it: a component of the
+# program's portal session, holding Qt's F2 (0x01000031 = 16777265).
+listed_f2() {
+  local component
+  for component in $(busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
+    grep -o '"/component/[^"]*"' | tr -d '"'); do
+    busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component allShortcutInfos \
+      2>/dev/null | grep -q '"toggle" .* 1 16777265 ' && return 0
+  done
+  return 1
+}
+wait_for 15 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2"
+bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$program/liaison.log"; }
+wait_for 5 bound || fail "b) the log does not say F2 is bound"
+wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
+say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound; no X grab of F2 is left"
+
+# c) A native Wayland window takes the focus; F2 as the compositor's input.
+GDK_BACKEND=wayland zenity --entry --text "kwin test" >"$scratch/zenity.log" 2>&1 &
+wait_for 20 x_focus_gone || fail "c) zenity did not take the focus"
+press_f2 || fail "c) KWin refused the fake input"
+wait_for 5 unmapped || fail "c) F2 with zenity focused did not hide the window"
+press_f2 || fail "c) the second F2 could not be pressed"
+wait_for 5 viewable || fail "c) a second F2 with zenity focused did not show the window"
+wait_for 5 x_focused || fail "c) the shown window did not take the focus"
+press_f2 || fail "c) the third F2 could not be pressed"
+wait_for 5 unmapped || fail "c) F2 with the program focused did not hide the window"
+# A second toggle from the same press would show it again at once.
+sleep 1
+unmapped || fail "c) one F2 toggled twice"
+press_f2 || fail "c) the fourth F2 could not be pressed"
+wait_for 5 viewable || fail "c) F2 did not show the window again"
+say "c) F2 as KWin input: hid and showed with zenity focused, hid once with the program focused"
+
+# d) The command, with a Wayland window focused again.
+GDK_BACKEND=wayland zenity --entry --text "kwin test 2" >"$scratch/zenity2.log" 2>&1 &
+wait_for 20 x_focus_gone || fail "d) the second zenity did not take the focus"
+"$program/liaison" --toggle 2>"$scratch/toggle1.log" || fail "d) --toggle failed"
+wait_for 5 unmapped || fail "d) --toggle did not hide the window"
+"$program/liaison" --toggle 2>"$scratch/toggle2.log" || fail "d) the second --toggle failed"
+wait_for 5 viewable || fail "d) the second --toggle did not show the window"
+say "d) --toggle hid the window and a second --toggle showed it"
+
+# e) One copy.
+start_liaison second
+second=$started_pid
+wait_for 5 eval '! kill -0 $second 2>/dev/null' || fail "e) the second start still runs after 5 s"
+wait "$second" && status=0 || status=$?
+[ $status -eq 0 ] || fail "e) the second start exited $status"
+grep -q "already running" "$scratch/second.log" || fail "e) the second start did not say why it ended"
+[ "$(grep -c "I app: started" "$program/liaison.log")" -eq 1 ] || fail "e) a second copy started"
+kill -0 "$first" || fail "e) the first copy ended"
+say "e) a second start ended with 0; one copy runs"
+say "PASS"
