@@ -183,7 +183,8 @@ bool Program::start()
         m_desktopShortcut = std::make_unique<DesktopShortcutFlow>(*c.desktopNoticeRow, *c.enterSendLabel,
             m_hooks.session.value_or(currentDesktopSession()),
             toggleCommandFor(QCoreApplication::applicationFilePath()));
-        m_desktopShortcut->start(QDBusConnection::sessionBus());
+        // Connecting to the session bus waits on it: after the first frame.
+        m_window->afterFirstFrame([flow = m_desktopShortcut.get()] { flow->start(&QDBusConnection::sessionBus); });
     }
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.

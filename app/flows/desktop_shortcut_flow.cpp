@@ -40,17 +40,20 @@ DesktopShortcutFlow::DesktopShortcutFlow(
     , m_toggleCommand(toggleCommand)
 {
     connect(&m_row, &DesktopNoticeRow::addShortcutRequested, this, &DesktopShortcutFlow::addGnomeShortcut);
+    // On the first screen, while the portal is asked only once it is up.
+    if (m_session.wayland)
+        showNotice();
 }
 
 DesktopShortcutFlow::~DesktopShortcutFlow() = default;
 
-void DesktopShortcutFlow::start(const QDBusConnection& bus)
+void DesktopShortcutFlow::start(const std::function<QDBusConnection()>& bus)
 {
     if (!m_session.wayland)
         return;
     if (!m_session.x11Display)
         diag::info("hotkey", "Wayland without an X display: placement, keeping on top and F2 are the desktop's");
-    m_portal = std::make_unique<GlobalShortcutPortal>(bus);
+    m_portal = std::make_unique<GlobalShortcutPortal>(bus());
     connect(m_portal.get(), &GlobalShortcutPortal::bound, this, [this](const QString& trigger) {
         diag::info("hotkey", "F2 bound through the desktop's global shortcuts, as \"" + trigger.toStdString() + "\"");
         m_portalState = PortalState::Bound;

@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace liaison {
@@ -35,9 +36,10 @@ public:
         DesktopNoticeRow& row, Label& toggleTarget, const DesktopSession& session, const QString& toggleCommand);
     ~DesktopShortcutFlow() override;
 
-    // On a Wayland session, asks the portal on `bus` for F2 and says what
-    // is known so far.
-    void start(const QDBusConnection& bus);
+    // On a Wayland session, connects to `bus` and asks the portal there
+    // for F2; elsewhere it never connects. What is known so far is on the
+    // row from the flow's construction on.
+    void start(const std::function<QDBusConnection()>& bus);
     PortalState portalState() const { return m_portalState; }
 
 private:

@@ -10,6 +10,8 @@
 
 namespace liaison {
 
+class AfterFirstFrame;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -19,6 +21,10 @@ public:
     // Asked first when Esc is pressed: true when it used the key (closed a
     // list), and the window stays.
     void setEscapeHandler(std::function<bool()> handler) { m_escape = std::move(handler); }
+
+    // Runs `step` once the window has drawn its first frame (in the event
+    // loop after it): for what the first screen does not show.
+    void afterFirstFrame(std::function<void()> step);
 
 signals:
     // The window accepted a close and is about to go away; once per window.
@@ -30,6 +36,7 @@ protected:
 
 private:
     Controls m_controls;
+    AfterFirstFrame* m_afterFirstFrame = nullptr;
     bool m_closed = false;
     std::function<bool()> m_escape;
 };
