@@ -186,7 +186,8 @@ bool Program::start()
         // goes, so a compositor that passes the key on to Xwayland as well
         // cannot toggle twice.
         connect(m_desktopShortcut.get(), &DesktopShortcutFlow::boundByDesktop, this, [this] { m_hotKey.reset(); });
-        m_desktopShortcut->start();
+        // Connecting to the session bus waits on it: after the first frame.
+        m_window->afterFirstFrame([flow = m_desktopShortcut.get()] { flow->start(); });
     }
     // The tray icon: a way back to the hidden window on every desktop that
     // has a tray, marked while a customer message waits unseen.

@@ -71,6 +71,14 @@ private:
     liaison::bench::MapNotices m_notices;
 };
 
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void runProcessStart(benchmark::State& state, const std::string& program)
 {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -82,10 +90,15 @@ void runProcessStart(benchmark::State& state, const std::string& program)
         state.SkipWithError("no X connection");
         return;
     }
+    // The started processes' own CPU (user and system, all their threads),
+    // up to the kill after the map: steadier than wall time on a busy machine.
+    const double before = childrenCpuSeconds();
     for (auto _ : state) {
         if (!watcher.startAndWaitForMap(program))
             state.SkipWithError("no window was mapped");
     }
+    if (state.iterations() > 0)
+        state.counters["child_cpu_ms"] = 1000.0 * (childrenCpuSeconds() - before) / double(state.iterations());
 }
 
 void BM_ProcessMinimalQtWindow(benchmark::State& state)

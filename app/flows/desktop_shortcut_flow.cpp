@@ -40,6 +40,9 @@ DesktopShortcutFlow::DesktopShortcutFlow(
     , m_toggleCommand(toggleCommand)
 {
     connect(&m_row, &DesktopNoticeRow::addShortcutRequested, this, &DesktopShortcutFlow::addGnomeShortcut);
+    // On the first screen, while the portal is asked only once it is up.
+    if (m_session.wayland)
+        showNotice();
 }
 
 DesktopShortcutFlow::~DesktopShortcutFlow() = default;

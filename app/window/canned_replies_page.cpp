@@ -75,6 +75,19 @@ CannedRepliesPage::CannedRepliesPage(QWidget* parent)
     : QWidget(parent)
 {
     m_model = new ReplyTableModel(m_replies, this);
+}
+
+void CannedRepliesPage::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void CannedRepliesPage::build()
+{
+    if (m_table)
+        return;
     m_table = new QTableView(this);
     m_table->setObjectName(QStringLiteral("cannedReplyTable"));
     m_table->setModel(m_model);
@@ -138,6 +151,8 @@ CannedRepliesPage::CannedRepliesPage(QWidget* parent)
     connect(down, &QPushButton::clicked, this, [this] { move(+1); });
     connect(save, &QPushButton::clicked, this, &CannedRepliesPage::saveRequested);
     connect(m_translate, &QPushButton::clicked, this, [this] { emit translateRequested(m_chinese->text()); });
+    setNotice(m_noticeText);
+    setTranslating(m_translating);
 }
 
 void CannedRepliesPage::showReplies(const std::vector<CannedReply>& replies)
@@ -150,7 +165,7 @@ void CannedRepliesPage::showReplies(const std::vector<CannedReply>& replies)
 void CannedRepliesPage::refill(int select)
 {
     static_cast<ReplyTableModel*>(m_model)->reset();
-    if (select >= 0 && select < static_cast<int>(m_replies.size())) {
+    if (m_table && select >= 0 && select < static_cast<int>(m_replies.size())) {
         m_table->selectRow(select);
         m_table->scrollTo(m_model->index(select, 0));
     }
@@ -158,28 +173,39 @@ void CannedRepliesPage::refill(int select)
 
 int CannedRepliesPage::selectedRow() const
 {
+    if (!m_table)
+        return -1;
     const QModelIndexList rows = m_table->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 CannedReply CannedRepliesPage::fields() const
 {
+    // Nothing can have been typed into fields not built yet.
+    if (!m_code)
+        return {};
     return {m_code->text().trimmed().toStdString(), m_chinese->text().trimmed().toStdString(),
         m_english->text().trimmed().toStdString()};
 }
 
 void CannedRepliesPage::setEnglishField(const QString& english)
 {
+    build();
     m_english->setText(english);
 }
 
 void CannedRepliesPage::setNotice(const QString& text)
 {
-    m_notice->setText(text);
+    m_noticeText = text;
+    if (m_notice)
+        m_notice->setText(text);
 }
 
 void CannedRepliesPage::setTranslating(bool translating)
 {
+    m_translating = translating;
+    if (!m_translate)
+        return;
     m_translate->setEnabled(!translating);
     m_translate->setText(translating ? QStringLiteral("翻译中…") : QStringLiteral("翻译"));
 }

@@ -20,7 +20,12 @@ namespace liaison {
 class CannedRepliesPage : public QWidget {
     Q_OBJECT
 public:
+    // Holds the list from the start; its table, fields and buttons are
+    // built by build(), or when the page is first shown.
     explicit CannedRepliesPage(QWidget* parent);
+    // Builds the table, fields and buttons once; later calls do nothing.
+    void build();
+    void setVisible(bool visible) override;
 
     // The list as saved; forgets unsaved changes.
     void showReplies(const std::vector<CannedReply>& replies);
@@ -60,6 +65,9 @@ private:
     QLineEdit* m_english = nullptr;
     QPushButton* m_translate = nullptr;
     QLabel* m_notice = nullptr;
+    // Said before the page was built.
+    QString m_noticeText;
+    bool m_translating = false;
 };
 
 } // namespace liaison

@@ -1,5 +1,8 @@
 #include "app/window/main_window.h"
 
+#include "app/window/after_first_frame.h"
+#include "app/window/canned_replies_page.h"
+#include "app/window/memory_list.h"
 #include "app/window/window_layout.h"
 
 #include <QApplication>
@@ -26,6 +29,13 @@ MainWindow::MainWindow()
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     setFixedSize(kWindowWidth, kWindowHeight);
     m_controls = buildWindowControls(this);
+    // The 常用语 page is off the first screen: its lists and fields are
+    // built after the first frame, or when something needs them earlier.
+    m_afterFirstFrame = new AfterFirstFrame(this);
+    m_afterFirstFrame->add([c = m_controls] {
+        c.cannedRepliesPage->build();
+        c.memoryList->build();
+    });
 
     // Esc asks the window to close whichever of its controls has the focus;
     // seen before the control, so no control can swallow it.
@@ -34,6 +44,11 @@ MainWindow::MainWindow()
     // Created hidden, centred on the screen at its design size.
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
+}
+
+void MainWindow::afterFirstFrame(std::function<void()> step)
+{
+    m_afterFirstFrame->add(std::move(step));
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -12,6 +12,8 @@
 
 namespace liaison {
 
+class AfterFirstFrame;
+
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +23,10 @@ public:
     // Asked first when Esc is pressed: true when it used the key (closed a
     // list), and the window stays.
     void setEscapeHandler(std::function<bool()> handler) { m_escape = std::move(handler); }
+
+    // Runs `step` once the window has drawn its first frame (in the event
+    // loop after it): for what the first screen does not show.
+    void afterFirstFrame(std::function<void()> step);
 
 signals:
     // The window accepted a close and is about to go away; once per window.
@@ -32,6 +38,7 @@ protected:
 
 private:
     Controls m_controls;
+    AfterFirstFrame* m_afterFirstFrame = nullptr;
     bool m_closed = false;
     std::function<bool()> m_escape;
 };

@@ -20,7 +20,19 @@ MemoryList::MemoryList(QWidget* parent)
 {
     m_model = new MemoryTableModel(this);
     m_model->setEditedHandler([this] { emit memoryEdited(); });
+}
 
+void MemoryList::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QWidget::setVisible(visible);
+}
+
+void MemoryList::build()
+{
+    if (m_table)
+        return;
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("memorySearchBox"));
     m_search->setPlaceholderText(QStringLiteral("搜索中文或译文"));
@@ -64,6 +76,7 @@ MemoryList::MemoryList(QWidget* parent)
     connect(m_search, &QLineEdit::textChanged, m_model, &MemoryTableModel::setFilter);
     connect(m_deleteButton, &QPushButton::clicked, this, &MemoryList::deleteSelected);
     connect(m_cannedButton, &QPushButton::clicked, this, &MemoryList::offerSelected);
+    m_status->setText(m_statusText);
 }
 
 void MemoryList::setMemory(TranslationMemory* memory)
@@ -85,7 +98,9 @@ void MemoryList::refresh()
 
 void MemoryList::setStatus(const QString& text)
 {
-    m_status->setText(text);
+    m_statusText = text;
+    if (m_status)
+        m_status->setText(text);
 }
 
 void MemoryList::showEvent(QShowEvent* event)

@@ -20,7 +20,12 @@ class MemoryTableModel;
 class MemoryList : public QWidget {
     Q_OBJECT
 public:
+    // Its search line, table and buttons are built by build(), or when the
+    // list is first shown.
     explicit MemoryList(QWidget* parent);
+    // Builds the search line, table and buttons once; later calls do nothing.
+    void build();
+    void setVisible(bool visible) override;
 
     // The memory shown; it outlives the list (null shows nothing).
     void setMemory(TranslationMemory* memory);
@@ -51,6 +56,7 @@ private:
     QPushButton* m_cannedButton = nullptr;
     QLabel* m_status = nullptr;
     bool m_stale = true;
+    QString m_statusText; // said before the list was built
 };
 
 } // namespace liaison

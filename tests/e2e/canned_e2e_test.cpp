@@ -4,10 +4,7 @@
 // with the list open closes the list, not the program.
 
 #include "app/window/window_layout_table.h"
-#include "relay_sim.h"
-#include "support/desktop_driver.h"
-#include "support/spawned_program.h"
-#include "support/temp_program_dir.h"
+#include "e2e_fixture.h"
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
@@ -47,26 +44,16 @@ std::string encoded(const std::string& utf8)
     return percentEncode(utf8ToGbk(utf8)).bytes();
 }
 
-TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
+using CannedEndToEndTest = EndToEndTest;
+
+TEST_F(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     // Send the translation, for the account "e2e".
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    rememberAccount(true);
     TempProgramDir::writeNative(
         dir.file("常用语.txt"), "# 常用语\nthanks\t" + kChinese + "\t" + kEnglish + "\nship\t今天发货\n");
 
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));
-    const WindowGeometry& window = windows.front();
+    ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
 
     // 检测与绑定 on the account page, then the chat page's tab (at (40, 10)
@@ -99,9 +86,9 @@ TEST(CannedEndToEndTest, SlashCodeEnterThenEnterSendsTheApprovedEnglish)
     ASSERT_TRUE(typeText("/sh"));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(pressKey("Escape"));
-    EXPECT_FALSE(program.waitForExit(1500ms)) << "Esc on the list closed the program";
+    EXPECT_FALSE(program->waitForExit(1500ms)) << "Esc on the list closed the program";
     ASSERT_TRUE(pressKey("Escape"));
-    const auto exitCode = program.waitForExit(15s);
+    const auto exitCode = program->waitForExit(15s);
     ASSERT_TRUE(exitCode);
     EXPECT_EQ(*exitCode, 0);
 }
@@ -167,19 +154,11 @@ private:
 // With pinyin on: "/" then "xiexie" committed as 谢谢 filters the list by
 // the committed text, and "\" (typed as "、" in Chinese punctuation mode)
 // opens it too.
-TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
+TEST_F(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
     if (!runCommand("command -v fcitx5 >/dev/null && command -v fcitx5-remote >/dev/null"))
         GTEST_SKIP() << "fcitx5 is not installed";
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    rememberAccount(true);
     // The first reply matches neither text: Enter on an unfiltered list
     // would send it.
     TempProgramDir::writeNative(dir.file("常用语.txt"),
@@ -188,11 +167,7 @@ TEST(CannedEndToEndTest, PinyinCommittedTextFiltersAndTheEnumerationCommaOpens)
 
     PinyinInputMethod pinyin(fs::path(dir.path()) / "im-config");
     ASSERT_TRUE(pinyin.running()) << "fcitx5 did not start";
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s));
-    const WindowGeometry& window = windows.front();
+    ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return targetsWith(simulator, "/user/e2e.txt").size() == 2; }, 10s));

@@ -3,17 +3,13 @@
 // Enter, and the day's log on disk after Esc.
 
 #include "app/window/window_layout_table.h"
-#include "relay_sim.h"
-#include "support/desktop_driver.h"
-#include "support/spawned_program.h"
-#include "support/temp_program_dir.h"
+#include "e2e_fixture.h"
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <string_view>
 #include <thread>
@@ -23,7 +19,6 @@
 namespace liaison::test {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
@@ -35,34 +30,18 @@ std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator
     return found;
 }
 
-TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
+TEST_F(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
-
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
-
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
     // Send the typed text, and look up the account "e2e".
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
-
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
-        << "the window did not appear";
-    const WindowGeometry* window = &windows.front();
+    rememberAccount(false);
+    ASSERT_TRUE(launch()) << "the window did not appear";
 
     // Nothing is polled before a lookup.
     std::this_thread::sleep_for(1s);
     EXPECT_TRUE(requestsTo(simulator, "/relay/").empty());
 
     // The account page is in front at start.
-    ASSERT_TRUE(clickMiddleOf(*window, "lookupButton"));
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
     const long long lookedUp = requestsTo(simulator, "/user/e2e.txt").back().ms;
     simulator.customerSays("e2e", "Hello");
@@ -83,8 +62,8 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     // customer message): type once it has the focus, and press Enter once
     // the whole text reached the translator, i.e. every key was handled.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_TRUE(clickMiddleOf(*window, "inputBox"));
-    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window->id; }, 10s)) << "the window did not take the focus";
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText("ok thanks"));
     const std::string translateReply
@@ -102,7 +81,7 @@ TEST(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/relay/e2e/api2.asp").size() > pollsSoFar; }, 10s));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(pressKey("Escape"));
-    const auto exitCode = program.waitForExit(15s);
+    const auto exitCode = program->waitForExit(15s);
     ASSERT_TRUE(exitCode) << "the program did not end after Esc";
     EXPECT_EQ(*exitCode, 0);
 
@@ -149,35 +128,22 @@ bool requestBodyHas(const relaysim::RelaySimulator& simulator, const std::string
 // Engines chosen on the account page's 翻译服务 group: DeepL first, Baidu
 // second. DeepL answers "too many requests"; the reply is translated by
 // Baidu all the same and the translation is sent.
-TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
+TEST_F(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
-
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
     const std::string base = simulator.baseUrl();
     const std::string server = "http://127.0.0.1:" + std::to_string(simulator.port());
 
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
     TempProgramDir::writeNative(dir.file("endpoints.ini"),
         "profile_base_url=" + base + "user/\ntranslation_host=127.0.0.1:" + std::to_string(simulator.port()) + "\n");
     // Send the translation, for the account "e2e". The engines' servers are
     // the simulator's (the group has no field for a server of DeepL's own).
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    rememberAccount(true);
     TempProgramDir::writeNative(
         dir.file("translation.ini"), "deepl.url = " + server + "\nbaidu.url = " + server + "\n");
 
     const ChineseKeys keys({"U8C22"}); // 谢
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
-        << "the window did not appear";
-    const WindowGeometry& window = windows.front();
+    ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
 
     // Inside the group its rows are 26 pixels apart from y 20: Google,
@@ -238,7 +204,7 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
     EXPECT_EQ(simulator.answer("e2e", "api.asp"), "[tobrin]Thank you");
 
     ASSERT_TRUE(pressKey("Escape"));
-    const auto exitCode = program.waitForExit(15s);
+    const auto exitCode = program->waitForExit(15s);
     ASSERT_TRUE(exitCode) << "the program did not end after Esc";
     EXPECT_EQ(*exitCode, 0);
 }
@@ -246,27 +212,13 @@ TEST(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
 // The operator corrects the English of a reply by keys and sends it; the
 // same Chinese typed again comes back with the correction, the translator is
 // not asked for it, and Enter sends the correction. The pair is on disk.
-TEST(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
+TEST_F(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
-
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>假\r\n:::翻译2---->>真\r\n:::账号---->>e2e\r\n").bytes());
+    rememberAccount(true);
 
     const ChineseKeys keys({"U8C22"}); // 谢
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
-        << "the window did not appear";
-    const WindowGeometry& window = windows.front();
+    ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
 
     // The tab control is at (13, 44); the input at (3, 519) in it; the
@@ -320,7 +272,7 @@ TEST(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
     ASSERT_TRUE(waitFor([&] { return sentCorrected() == 2; }, 10s)) << "Enter did not send the correction";
 
     ASSERT_TRUE(pressKey("Escape"));
-    const auto exitCode = program.waitForExit(15s);
+    const auto exitCode = program->waitForExit(15s);
     ASSERT_TRUE(exitCode) << "the program did not end after Esc";
     EXPECT_EQ(*exitCode, 0);
     const std::string memory = TempProgramDir::readNative(dir.file("翻译记忆.txt"));
