@@ -151,17 +151,23 @@ std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, co
     return kind->make(settings);
 }
 
-std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings)
+std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings, std::shared_ptr<const SpanPolicy> spans)
 {
+    if (!spans)
+        spans = std::make_shared<const SpanPolicy>();
+    auto guarded = [&spans](std::unique_ptr<TranslationEngine> engine) -> std::unique_ptr<TranslationEngine> {
+        return std::make_unique<GuardedEngine>(std::move(engine), spans, PlaceholderStyle::Braces);
+    };
     std::vector<std::unique_ptr<TranslationEngine>> engines;
     for (const std::string& id : settings.order) {
         if (auto engine = makeEngine(settings, id))
-            engines.push_back(std::move(engine));
+            engines.push_back(guarded(std::move(engine)));
         else
             diag::warning("translate", "translation.ini: an engine is unknown or lacks its url or key; left out");
     }
     if (engines.empty())
-        engines.push_back(std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy}));
+        engines.push_back(
+            guarded(std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy})));
     return std::make_unique<EngineChain>(std::move(engines));
 }
 

@@ -18,6 +18,7 @@
 #include "translate/deepl_engine.h"
 #include "translate/engine_chain.h"
 #include "translate/libretranslate_engine.h"
+#include "translate/span_guard.h"
 
 #include <memory>
 #include <string>
@@ -65,7 +66,10 @@ std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, co
 
 // The engines the settings name, in order, each with the proxy. An engine
 // that lacks what it needs (a key, a URL) is left out and said in the
-// diagnostic log; with none left, Google alone.
-std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings);
+// diagnostic log; with none left, Google alone. Every engine sits behind
+// a guard of the protected spans (`spans`; null: emails, phones and numbers
+// protected, no glossary).
+std::unique_ptr<EngineChain> makeEngineChain(
+    const EngineSettings& settings, std::shared_ptr<const SpanPolicy> spans = nullptr);
 
 } // namespace liaison
