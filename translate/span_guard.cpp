@@ -50,7 +50,8 @@ TranslationResult GuardedEngine::translate(
 {
     const ByteBuffer utf8 = gbkToUtf8(text);
     const std::vector<ProtectedSpan> spans = findProtectedSpans(utf8, m_policy->rulesFor(direction));
-    if (spans.empty())
+    // An engine reading XML gets every text escaped, spans or none.
+    if (spans.empty() && m_style == PlaceholderStyle::Braces)
         return m_inner->translate(text, direction, cancel);
 
     const MaskedText masked = maskSpans(utf8, spans, m_style);
@@ -63,8 +64,8 @@ TranslationResult GuardedEngine::translate(
     }
     // Counts only: the spans are the very things the log must not hold.
     diag::warning("translate",
-        "answer refused: a protected span came back lost, doubled or altered (" + std::to_string(spans.size())
-            + " spans)");
+        "answer refused: a protected span came back lost, doubled or altered, or a tag of its own ("
+            + std::to_string(spans.size()) + " spans)");
     result.text = GbkText();
     result.failure = TranslationFailure::Damaged;
     return result;

@@ -105,4 +105,22 @@ inline std::vector<Misbehaviour> braceMisbehaviours()
     };
 }
 
+// The same for the XML style, as an engine that reads tags may mangle them.
+inline std::vector<Misbehaviour> xmlMisbehaviours()
+{
+    const std::regex tag(R"re(<x id="(\d+)"/>)re");
+    const std::regex first(R"re(<x id="1"/>)re");
+    return {
+        {"keeps them", [](const std::string& s) { return s; }, true},
+        {"adds spaces inside", [tag](const std::string& s) { return replaceAll(s, tag, "<x id = \"$1\" />"); }, true},
+        {"closes them", [tag](const std::string& s) { return replaceAll(s, tag, "<x id=\"$1\"></x>"); }, true},
+        {"translates their digits", [first](const std::string& s) { return replaceAll(s, first, "<x id=\"一\"/>"); },
+            false},
+        {"drops one", [first](const std::string& s) { return replaceAll(s, first, ""); }, false},
+        {"doubles one", [first](const std::string& s) { return replaceAll(s, first, "<x id=\"1\"/><x id=\"1\"/>"); },
+            false},
+        {"adds a tag of its own", [](const std::string& s) { return "<b>" + s + "</b>"; }, false},
+    };
+}
+
 } // namespace liaison

@@ -34,6 +34,7 @@ struct ServiceFake {
     const char* path;
     std::function<std::string(const httplib::Request&)> textOf;
     std::function<std::string(const std::string& translated)> answer;
+    PlaceholderStyle style = PlaceholderStyle::Braces;
 };
 
 std::vector<ServiceFake> serviceFakes()
@@ -57,7 +58,8 @@ std::vector<ServiceFake> serviceFakes()
             "/v2/translate", param("text"),
             [](const std::string& t) {
                 return json{{"translations", json::array({json{{"text", t}}})}}.dump();
-            }},
+            },
+            PlaceholderStyle::XmlTag},
         {"Baidu",
             [](const std::string& base) {
                 return std::make_unique<BaiduEngine>(BaiduSettings{"app", "key", base, {}}, [] { return "1"; });
@@ -119,8 +121,9 @@ TEST(SpanGuardTest, EveryEngineTimesEveryMisbehaviour)
     for (const ServiceFake& fake : serviceFakes()) {
         LoopbackServer server;
         MisbehavingService service(server, fake);
-        const GuardedEngine engine(fake.make(server.baseUrl()), policy, PlaceholderStyle::Braces);
-        for (const Misbehaviour& m : braceMisbehaviours()) {
+        const GuardedEngine engine(fake.make(server.baseUrl()), policy, fake.style);
+        const auto misbehaviours = fake.style == PlaceholderStyle::XmlTag ? xmlMisbehaviours() : braceMisbehaviours();
+        for (const Misbehaviour& m : misbehaviours) {
             service.setTransform(m.apply);
             for (const char* line : kSpanLines) {
                 const std::vector<ProtectedSpan> spans = findProtectedSpans(line, {});
@@ -188,8 +191,7 @@ TEST(SpanGuardTest, TheChainMovesOnPastADamagedAnswer)
     std::vector<std::unique_ptr<TranslationEngine>> engines;
     engines.push_back(
         std::make_unique<GuardedEngine>(fakes[0].make(first.baseUrl()), policy, PlaceholderStyle::Braces));
-    engines.push_back(
-        std::make_unique<GuardedEngine>(fakes[1].make(second.baseUrl()), policy, PlaceholderStyle::Braces));
+    engines.push_back(std::make_unique<GuardedEngine>(fakes[1].make(second.baseUrl()), policy, fakes[1].style));
     EngineChain chain(std::move(engines));
 
     const std::string line = "订单 8841-2291-7730 请致电 +1 415 555 0134";
@@ -198,7 +200,7 @@ TEST(SpanGuardTest, TheChainMovesOnPastADamagedAnswer)
     EXPECT_EQ(gbkToUtf8(result.engine), "DeepL");
     EXPECT_EQ(gbkToUtf8(result.text), line);
 
-    keeping.setTransform([](const std::string& s) { return s + " {1}"; });
+    keeping.setTransform([](const std::string& s) { return s + R"( <x id="1"/>)"; });
     result = chain.translate(gbk(line + "。"), TranslationDirection::ChineseToEnglish, nullptr);
     EXPECT_EQ(result.failure, TranslationFailure::Damaged);
     EXPECT_TRUE(result.text.empty());
