@@ -34,7 +34,9 @@ TranslationResult DeepLEngine::translate(
     options.method = HttpOptions::Method::Post;
     options.headers
         = {"Authorization: DeepL-Auth-Key " + m_settings.key, "Content-Type: application/x-www-form-urlencoded"};
-    options.body = "text=" + formEncode(gbkToUtf8(text)) + languages;
+    // The text is XML: the span guard escapes it and writes each protected
+    // span as an empty <x> element, which DeepL keeps where it belongs.
+    options.body = "text=" + formEncode(gbkToUtf8(text)) + languages + "&tag_handling=xml&ignore_tags=x";
     const HttpResult http = httpFetch(GbkText(m_settings.baseUrl + "/v2/translate"), options);
 
     TranslationResult out = resultFrame(displayName(), http);

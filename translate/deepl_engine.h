@@ -18,6 +18,8 @@ struct DeepLSettings {
 // The server a key belongs to.
 std::string deeplBaseUrlFor(const std::string& key);
 
+// Its text is XML content (asked with tag_handling=xml): the program only
+// ever asks it through the span guard, which escapes the text.
 class DeepLEngine final : public TranslationEngine {
 public:
     static constexpr const char* kName = "DeepL";

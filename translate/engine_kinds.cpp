@@ -40,6 +40,7 @@ std::vector<EngineKind> buildKinds()
             },
             [](const EngineSettings& s) { return s.deepl.key.empty() ? "缺少密钥"_gbk : GbkText(); },
             [](const EngineSettings& s) { return withProxy<DeepLEngine>(s.deepl, s.proxy); },
+            PlaceholderStyle::XmlTag,
         },
         {
             "baidu",

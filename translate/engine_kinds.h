@@ -6,6 +6,7 @@
 // The table is built once and never changes; read it from any thread.
 
 #include "translate/engine_settings.h"
+#include "translate/protected_spans.h"
 
 #include <memory>
 #include <string_view>
@@ -37,6 +38,8 @@ struct EngineKind {
     GbkText (*shortfall)(const EngineSettings&);
     // The engine with the settings' proxy; called only when it lacks nothing.
     std::unique_ptr<TranslationEngine> (*make)(const EngineSettings&);
+    // How the protected spans' placeholders are written for it.
+    PlaceholderStyle placeholders = PlaceholderStyle::Braces;
 };
 
 // In the order a settings list offers them: Google, DeepL, 百度,

@@ -143,25 +143,32 @@ GbkText engineShortfall(const EngineSettings& settings, const std::string& id)
     return kind ? kind->shortfall(settings) : "未知的翻译引擎"_gbk;
 }
 
-std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, const std::string& id)
+std::unique_ptr<TranslationEngine> makeEngine(
+    const EngineSettings& settings, const std::string& id, std::shared_ptr<const SpanPolicy> spans)
 {
     const EngineKind* kind = findEngineKind(id);
     if (!kind || !kind->shortfall(settings).empty())
         return nullptr;
-    return kind->make(settings);
+    if (!spans)
+        spans = std::make_shared<const SpanPolicy>();
+    return std::make_unique<GuardedEngine>(kind->make(settings), std::move(spans), kind->placeholders);
 }
 
-std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings)
+std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings, std::shared_ptr<const SpanPolicy> spans)
 {
+    if (!spans)
+        spans = std::make_shared<const SpanPolicy>();
     std::vector<std::unique_ptr<TranslationEngine>> engines;
     for (const std::string& id : settings.order) {
-        if (auto engine = makeEngine(settings, id))
+        if (auto engine = makeEngine(settings, id, spans))
             engines.push_back(std::move(engine));
         else
             diag::warning("translate", "translation.ini: an engine is unknown or lacks its url or key; left out");
     }
     if (engines.empty())
-        engines.push_back(std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy}));
+        engines.push_back(std::make_unique<GuardedEngine>(
+            std::make_unique<GoogleEngine>(TranslationService{settings.googleHost, settings.proxy}), spans,
+            PlaceholderStyle::Braces));
     return std::make_unique<EngineChain>(std::move(engines));
 }
 

@@ -18,6 +18,7 @@
 #include "translate/deepl_engine.h"
 #include "translate/engine_chain.h"
 #include "translate/libretranslate_engine.h"
+#include "translate/span_guard.h"
 
 #include <memory>
 #include <string>
@@ -60,12 +61,17 @@ GbkText engineDisplayName(const std::string& id);
 // What the engine still lacks before it can be asked ("缺少密钥", ...);
 // empty when it is ready.
 GbkText engineShortfall(const EngineSettings& settings, const std::string& id);
-// One engine of the settings with the proxy; null while it lacks something.
-std::unique_ptr<TranslationEngine> makeEngine(const EngineSettings& settings, const std::string& id);
+// One engine of the settings with the proxy, behind a guard of the
+// protected spans (`spans`; null: emails, phones and numbers protected, no
+// glossary); null while it lacks something.
+std::unique_ptr<TranslationEngine> makeEngine(
+    const EngineSettings& settings, const std::string& id, std::shared_ptr<const SpanPolicy> spans = nullptr);
 
 // The engines the settings name, in order, each with the proxy. An engine
 // that lacks what it needs (a key, a URL) is left out and said in the
-// diagnostic log; with none left, Google alone.
-std::unique_ptr<EngineChain> makeEngineChain(const EngineSettings& settings);
+// diagnostic log; with none left, Google alone. Every engine sits behind
+// a guard of the protected spans, as makeEngine's do.
+std::unique_ptr<EngineChain> makeEngineChain(
+    const EngineSettings& settings, std::shared_ptr<const SpanPolicy> spans = nullptr);
 
 } // namespace liaison

@@ -16,6 +16,7 @@ const char* describe(TranslationFailure failure)
     case TranslationFailure::Cancelled: return "cancelled";
     case TranslationFailure::Quota: return "quota used up";
     case TranslationFailure::Auth: return "key refused";
+    case TranslationFailure::Damaged: return "protected span damaged";
     }
     return "failed";
 }
@@ -35,6 +36,7 @@ GbkText failureReason(const TranslationResult& result)
         break;
     case TranslationFailure::Quota: why = "翻译服务的额度已用完，请在“我的账户”页的翻译服务中换用其他引擎"_gbk; break;
     case TranslationFailure::Auth: why = "翻译服务拒绝了密钥，请在“我的账户”页的翻译服务中检查"_gbk; break;
+    case TranslationFailure::Damaged: why = "译文丢失或改动了单号、邮箱、电话等受保护的内容，未采用"_gbk; break;
     }
     return why;
 }

@@ -23,6 +23,7 @@ enum class TranslationFailure {
     Cancelled,    // its owner stopped it
     Quota,        // the account's allowance is used up
     Auth,         // the key or account was refused
+    Damaged,      // the answer lost or altered a protected span (an order number, an email...)
 };
 
 struct TranslationResult {

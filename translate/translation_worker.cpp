@@ -116,7 +116,8 @@ void TranslationWorker::run()
             m_backOff = m_timing.retryFirst;
         } else if (m_wanted) {
             continue; // a newer request follows; its answer is the one to tell
-        } else if (result.failure != TranslationFailure::Unrecognised) {
+        } else if (result.failure != TranslationFailure::Unrecognised
+            && result.failure != TranslationFailure::Damaged) {
             m_failedText = text;
         }
         lock.unlock();

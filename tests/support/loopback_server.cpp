@@ -36,6 +36,7 @@ void widenBacklog(int port)
 LoopbackServer::LoopbackServer()
 {
     m_server.Get(".*", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); });
+    m_server.Post(".*", [this](const httplib::Request& req, httplib::Response& res) { dispatch(req, res); });
     m_port = m_server.bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("cannot bind a loopback port");

@@ -36,7 +36,7 @@ public:
     LoopbackServer(const LoopbackServer&) = delete;
     LoopbackServer& operator=(const LoopbackServer&) = delete;
 
-    // Serves GET requests for `path` with `handler`.
+    // Serves GET and POST requests for `path` with `handler`.
     void handle(const std::string& path, Handler handler);
     // Serves GET `path` with a fixed status and body ("text/plain").
     void respond(const std::string& path, std::string body, int status = 200);

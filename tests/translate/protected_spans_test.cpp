@@ -1,0 +1,144 @@
+// Protected spans: what is found in realistic chat lines, and what comes
+// back when an engine returns the placeholders well, carelessly or broken.
+
+#include "translate/protected_spans.h"
+#include "translate/span_cases.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace liaison {
+namespace {
+
+std::vector<std::string> spanTexts(std::string_view line, const SpanRules& rules = {})
+{
+    std::vector<std::string> out;
+    for (const ProtectedSpan& span : findProtectedSpans(line, rules))
+        out.emplace_back(line.substr(span.begin, span.end - span.begin));
+    return out;
+}
+
+TEST(ProtectedSpans, FoundInChatLines)
+{
+    struct Row {
+        const char* line;
+        std::vector<std::string> spans;
+    };
+    const Row rows[] = {
+        {"您的订单 8841-2291-7730 已发货，请查收邮件 anna.k@example.org 或致电 +1 415 555 0134",
+            {"8841-2291-7730", "anna.k@example.org", "+1 415 555 0134"}},
+        {"顺丰单号SF1234567890，预计明天到", {"SF1234567890"}},
+        {"Part A12B-77 is out of stock", {"A12B-77"}},
+        {"See https://shop.example.com/o/8841?x=1, thanks.", {"https://shop.example.com/o/8841?x=1"}},
+        {"请访问 www.example.cn/help。", {"www.example.cn/help"}},
+        {"总价 $129.99，已退款 ¥45", {"$129.99", "¥45"}},
+        {"It costs 25 USD or 180元", {"25 USD", "180元"}},
+        {"call me at 13812345678 tomorrow", {"13812345678"}},
+        {"tracking 1Z999AA10123456784 please", {"1Z999AA10123456784"}},
+        {"order 8841 2291 7730 arrived", {"8841 2291 7730"}},
+        {"رقم الطلب ٨٨٤١٢٢٩١ من فضلك", {"٨٨٤١٢٢٩١"}},
+        // Nothing to protect: short numbers and words with a digit or two.
+        {"ok 👍", {}},
+        {"I need 2 of the iPhone 15 cases, size 3", {}},
+        {"thx", {}},
+        // Text that already looks like a placeholder is protected itself.
+        {"use {1} or ｛2｝ in the template", {"{1}", "｛2｝"}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(spanTexts(row.line), row.spans) << row.line;
+}
+
+TEST(ProtectedSpans, GlossaryTermsAndThePrivacySetting)
+{
+    SpanRules rules;
+    rules.terms = {{"小米手环8", "Mi Band 8"}, {"小米", "Xiaomi"}, {"iPhone", "iPhone"}};
+    const std::string line = "小米手环8 和 小米 的 iPhone 壳，单号 88412291";
+    const auto spans = findProtectedSpans(line, rules);
+    ASSERT_EQ(spans.size(), 4u);
+    EXPECT_EQ(spans[0].restored, "Mi Band 8"); // the longer term wins
+    EXPECT_EQ(spans[1].restored, "Xiaomi");
+    EXPECT_EQ(spans[2].restored, "iPhone");
+    EXPECT_EQ(spans[3].kind, SpanKind::Number);
+
+    // A Latin term matches whole words only, in any case.
+    SpanRules english;
+    english.terms = {{"Mi Band 8", "小米手环8"}};
+    EXPECT_EQ(spanTexts("my mi band 8 broke", english), std::vector<std::string>{"mi band 8"});
+    EXPECT_TRUE(spanTexts("Mi Band 80 is new", english).empty());
+
+    // Off: emails, phones and numbers go as text, the glossary still holds.
+    rules.privateData = false;
+    EXPECT_EQ(spanTexts("小米 anna@example.org 13812345678 88412291", rules), std::vector<std::string>{"小米"});
+}
+
+TEST(ProtectedSpans, EveryLineTimesEveryMisbehaviour)
+{
+    for (const char* line : kSpanLines) {
+        const std::vector<ProtectedSpan> spans = findProtectedSpans(line, {});
+        ASSERT_FALSE(spans.empty()) << line;
+        const MaskedText masked = maskSpans(line, spans, PlaceholderStyle::Braces);
+        for (const ProtectedSpan& span : spans) {
+            if (span.kind == SpanKind::Placeholder)
+                continue; // the same shape as ours, by definition
+            EXPECT_EQ(masked.text.find(span.restored), std::string::npos) << "sent: " << span.restored;
+        }
+
+        for (const Misbehaviour& m : braceMisbehaviours()) {
+            const std::optional<std::string> answer = restoreSpans(m.apply(masked.text), masked);
+            if (!m.restorable) {
+                EXPECT_FALSE(answer) << m.name << ": " << line;
+                continue;
+            }
+            ASSERT_TRUE(answer) << m.name << ": " << line;
+            if (std::string(m.name) == "keeps them") {
+                EXPECT_EQ(*answer, line);
+            }
+            for (const ProtectedSpan& span : spans)
+                EXPECT_NE(answer->find(span.restored), std::string::npos) << m.name << ": " << span.restored;
+        }
+    }
+}
+
+TEST(ProtectedSpans, XmlTagsEscapeTheTextAndComeBackWhole)
+{
+    const std::string line = "a < b & c > d, mail anna.k@example.org, id <x id=\"9\"/>";
+    const auto spans = findProtectedSpans(line, {});
+    const MaskedText masked = maskSpans(line, spans, PlaceholderStyle::XmlTag);
+    EXPECT_EQ(masked.text.find("anna.k"), std::string::npos);
+    EXPECT_NE(masked.text.find("a &lt; b &amp; c &gt; d"), std::string::npos);
+    EXPECT_EQ(restoreSpans(masked.text, masked), line);
+
+    struct Row {
+        std::string answer;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"x <x id=\"2\"/> y <x id = \"1\" /> &amp;", true}, {"x <x id=\"1\"></x> y <x id='2'/>", true},
+        {"x <x id=\"1\"/> y", false},                         // dropped
+        {"x <x id=\"1\"/><x id=\"1\"/><x id=\"2\"/>", false}, // doubled
+        {"x <x id=\"1\"/> <b>y</b> <x id=\"2\"/>", false},    // a tag of its own
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(restoreSpans(row.answer, masked).has_value(), row.whole) << row.answer;
+}
+
+TEST(ProtectedSpans, MalformedInputNeverSplitsASequence)
+{
+    const std::string lines[] = {
+        std::string("order 88412291\xE4\xBD"),           // cut short at the end
+        std::string("\xFF\xFE 88412291 \xED\xA0\x80 x"), // stray bytes and a lone surrogate
+        std::string("👍🏽 88412291 👨‍👩‍👧"),
+    };
+    for (const std::string& line : lines) {
+        const auto spans = findProtectedSpans(line, {});
+        ASSERT_EQ(spans.size(), 1u);
+        EXPECT_EQ(line.substr(spans[0].begin, spans[0].end - spans[0].begin), "88412291");
+        const MaskedText masked = maskSpans(line, spans, PlaceholderStyle::Braces);
+        EXPECT_EQ(restoreSpans(masked.text, masked), line);
+    }
+}
+
+} // namespace
+} // namespace liaison

@@ -1,0 +1,61 @@
+#pragma once
+// An engine behind a guard that keeps the protected spans from it: the
+// text goes out with placeholders, the answer comes back with the spans
+// restored, and an answer that damaged a placeholder fails as Damaged, so
+// the chain asks its next engine and nothing half-restored reaches a pane.
+//
+// translate() may be called from several threads at once, like the engine
+// it guards. The policy is read once per request.
+
+#include "translate/protected_spans.h"
+#include "translate/translation_engine.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace liaison {
+
+// A glossary line as the guard uses it, UTF-8: a term with a fixed English,
+// or one kept as it is in every language (`english` empty).
+struct GlossaryTerm {
+    std::string chinese;
+    std::string english;
+};
+
+// What the guard protects: the privacy setting and the glossary. Replaced
+// whole when the operator changes either; any thread.
+class SpanPolicy {
+public:
+    struct Rules {
+        bool privateData = true;
+        std::vector<GlossaryTerm> glossary;
+    };
+
+    SpanPolicy() = default;
+    explicit SpanPolicy(Rules rules);
+    void replace(Rules rules);
+    // The rules for one direction: terms looked for in its source language.
+    SpanRules rulesFor(TranslationDirection direction) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<const Rules> m_rules = std::make_shared<const Rules>();
+};
+
+class GuardedEngine final : public TranslationEngine {
+public:
+    GuardedEngine(
+        std::unique_ptr<TranslationEngine> inner, std::shared_ptr<const SpanPolicy> policy, PlaceholderStyle style);
+    GbkText displayName() const override { return m_inner->displayName(); }
+    TranslationResult translate(
+        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+
+private:
+    std::unique_ptr<TranslationEngine> m_inner;
+    std::shared_ptr<const SpanPolicy> m_policy;
+    PlaceholderStyle m_style;
+};
+
+} // namespace liaison
