@@ -122,7 +122,7 @@ TEST_F(TempProgramDirTest, HistoryShowsAFileAsTextAndAVanishedOneAsEmpty)
 TEST_F(TempProgramDirTest, HistoryReadsFilesNamedBeyondGbk)
 {
     std::filesystem::create_directory(kDir);
-    const std::vector<std::string> names = {"감사 😀.txt", "شكرا.txt", "\\👍🏽.txt", "e\xCC\x81.txt"};
+    const std::vector<std::string> names = {"감사 😀.txt", "شكرا.txt", "👍🏽1.txt", "e\xCC\x81.txt"};
     for (const std::string& name : names)
         TempProgramDir::writeNative(kDir + "/" + name, name);
     const std::vector<std::string> listed = listDirectoryFiles(kDir);
