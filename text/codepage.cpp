@@ -3,11 +3,13 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 #include <unicode/ucnv_err.h>
-#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace liaison {
 
@@ -122,6 +124,57 @@ bool convertAll(UConverter* to, UConverter* from, std::string_view src, std::siz
     return true;
 }
 
+// The program's bytes for every character of the Basic Multilingual Plane,
+// taken once from ICU's converter (with the two code-page-936 single bytes
+// put in): writing a text is then a table lookup a character, several
+// times faster than ICU's GB18030 converter, which has no direct road from
+// UTF-8. Above the plane GB18030 counts four-byte codes on from 90 30 81 30.
+struct BmpCodes {
+    std::array<std::uint32_t, 0x10000> bytes{}; // first byte lowest
+    std::array<std::uint8_t, 0x10000> size{};
+};
+
+std::unique_ptr<BmpCodes> makeBmpCodes()
+{
+    auto codes = std::make_unique<BmpCodes>();
+    std::u16string all;
+    all.reserve(0x10000);
+    for (char32_t c = 0; c < 0x10000; ++c)
+        if (c < 0xD800 || c > 0xDFFF)
+            all += static_cast<char16_t>(c);
+    UErrorCode e = U_ZERO_ERROR;
+    UConverter* gbk = ucnv_open("gb18030", &e);
+    if (U_FAILURE(e))
+        return codes;
+    std::string out(all.size() * 4, '\0');
+    std::vector<int32_t> offsets(out.size());
+    char* target = out.data();
+    const UChar* source = all.data();
+    ucnv_fromUnicode(gbk, &target, out.data() + out.size(), &source, all.data() + all.size(), offsets.data(), true, &e);
+    ucnv_close(gbk);
+    if (U_FAILURE(e))
+        return codes;
+    const std::size_t written = static_cast<std::size_t>(target - out.data());
+    for (std::size_t i = 0; i < written; ++i) {
+        const char16_t c = all[static_cast<std::size_t>(offsets[i])];
+        const std::uint8_t n = codes->size[c];
+        if (n < 4)
+            codes->bytes[c] |= std::uint32_t(static_cast<unsigned char>(out[i])) << (8 * n);
+        codes->size[c] = static_cast<std::uint8_t>(n + 1);
+    }
+    codes->bytes[kEuro] = 0x80;
+    codes->size[kEuro] = 1;
+    codes->bytes[kPrivateFF] = 0xFF;
+    codes->size[kPrivateFF] = 1;
+    return codes;
+}
+
+const BmpCodes& bmpCodes()
+{
+    static const std::unique_ptr<BmpCodes> codes = makeBmpCodes();
+    return *codes;
+}
+
 // Appends the GB18030 form of `run` (no character of kEuro or kPrivateFF).
 bool appendFromUtf16(UConverter* gbk, std::u16string_view run, std::string& out)
 {
@@ -199,20 +252,43 @@ GbkText utf8ToGbk(const ByteBuffer& utf8)
 {
     if (utf8.empty())
         return GbkText();
-    // Each malformed sequence (a lone surrogate among them) becomes "?", as
-    // it always has; every character passes.
-    std::u16string utf16(utf8.size(), u'\0');
-    int32_t length = 0;
-    UErrorCode e = U_ZERO_ERROR;
-    u_strFromUTF8WithSub(reinterpret_cast<UChar*>(utf16.data()), static_cast<int32_t>(utf16.size()), &length,
-        utf8.data(), static_cast<int32_t>(utf8.size()), u'?', nullptr, &e);
-    if (U_FAILURE(e) && e != U_STRING_NOT_TERMINATED_WARNING)
-        return GbkText();
-    utf16.resize(static_cast<std::size_t>(length));
-    std::string out;
-    if (!fromUtf16(utf16, out))
-        return GbkText();
-    // A U+0000 in the input became 0x00, where the text ends.
+    const BmpCodes& codes = bmpCodes();
+    const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    const auto length = static_cast<std::int64_t>(utf8.size());
+    // Four bytes at most for a sequence of two or more: twice the input.
+    std::string out(utf8.size() * 2, '\0');
+    auto* o = reinterpret_cast<unsigned char*>(out.data());
+    for (std::int64_t i = 0; i < length;) {
+        if (s[i] < 0x80) {
+            // A U+0000 ends the text.
+            if (s[i] == 0)
+                break;
+            *o++ = s[i++];
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(s, i, length, c);
+        if (c < 0) {
+            // Each malformed sequence (a lone surrogate among them) becomes
+            // "?", as it always has.
+            *o++ = '?';
+        } else if (c < 0x10000) {
+            const std::uint32_t bytes = codes.bytes[static_cast<std::size_t>(c)];
+            const std::uint8_t n = codes.size[static_cast<std::size_t>(c)];
+            for (std::uint8_t k = 0; k < n; ++k)
+                *o++ = static_cast<unsigned char>(bytes >> (8 * k));
+        } else {
+            std::uint32_t index = static_cast<std::uint32_t>(c) - 0x10000;
+            o[3] = static_cast<unsigned char>(0x30 + index % 10);
+            index /= 10;
+            o[2] = static_cast<unsigned char>(0x81 + index % 126);
+            index /= 126;
+            o[1] = static_cast<unsigned char>(0x30 + index % 10);
+            o[0] = static_cast<unsigned char>(0x90 + index / 10);
+            o += 4;
+        }
+    }
+    out.resize(static_cast<std::size_t>(o - reinterpret_cast<unsigned char*>(out.data())));
     return GbkText(std::move(out));
 }
 
