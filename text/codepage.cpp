@@ -9,7 +9,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace liaison {
 
@@ -124,55 +123,48 @@ bool convertAll(UConverter* to, UConverter* from, std::string_view src, std::siz
     return true;
 }
 
-// The program's bytes for every character of the Basic Multilingual Plane,
-// taken once from ICU's converter (with the two code-page-936 single bytes
-// put in): writing a text is then a table lookup a character, several
-// times faster than ICU's GB18030 converter, which has no direct road from
-// UTF-8. Above the plane GB18030 counts four-byte codes on from 90 30 81 30.
+// The program's bytes for the characters of the Basic Multilingual Plane,
+// each asked of ICU's converter the first time a thread writes it (with the
+// two code-page-936 single bytes put in): writing a text is then a table
+// lookup a character, several times faster than ICU's GB18030 converter,
+// which has no direct road from UTF-8, and nothing is paid for characters
+// never written. Above the plane GB18030 counts four-byte codes on from
+// 90 30 81 30.
 struct BmpCodes {
     std::array<std::uint32_t, 0x10000> bytes{}; // first byte lowest
-    std::array<std::uint8_t, 0x10000> size{};
+    std::array<std::uint8_t, 0x10000> size{};   // 0: not asked yet
 };
 
-std::unique_ptr<BmpCodes> makeBmpCodes()
+BmpCodes& bmpCodes()
 {
-    auto codes = std::make_unique<BmpCodes>();
-    std::u16string all;
-    all.reserve(0x10000);
-    for (char32_t c = 0; c < 0x10000; ++c)
-        if (c < 0xD800 || c > 0xDFFF)
-            all += static_cast<char16_t>(c);
-    UErrorCode e = U_ZERO_ERROR;
-    UConverter* gbk = ucnv_open("gb18030", &e);
-    if (U_FAILURE(e))
-        return codes;
-    std::string out(all.size() * 4, '\0');
-    std::vector<int32_t> offsets(out.size());
-    char* target = out.data();
-    const UChar* source = all.data();
-    ucnv_fromUnicode(gbk, &target, out.data() + out.size(), &source, all.data() + all.size(), offsets.data(), true, &e);
-    ucnv_close(gbk);
-    if (U_FAILURE(e))
-        return codes;
-    const std::size_t written = static_cast<std::size_t>(target - out.data());
-    for (std::size_t i = 0; i < written; ++i) {
-        const char16_t c = all[static_cast<std::size_t>(offsets[i])];
-        const std::uint8_t n = codes->size[c];
-        if (n < 4)
-            codes->bytes[c] |= std::uint32_t(static_cast<unsigned char>(out[i])) << (8 * n);
-        codes->size[c] = static_cast<std::uint8_t>(n + 1);
-    }
-    codes->bytes[kEuro] = 0x80;
-    codes->size[kEuro] = 1;
-    codes->bytes[kPrivateFF] = 0xFF;
-    codes->size[kPrivateFF] = 1;
-    return codes;
+    thread_local const std::unique_ptr<BmpCodes> codes = std::make_unique<BmpCodes>();
+    return *codes;
 }
 
-const BmpCodes& bmpCodes()
+// Fills in the code of `c` (a BMP character, no surrogate, no ASCII).
+std::uint8_t learnCode(BmpCodes& codes, char16_t c)
 {
-    static const std::unique_ptr<BmpCodes> codes = makeBmpCodes();
-    return *codes;
+    std::uint32_t bytes = '?';
+    std::uint8_t size = 1;
+    if (c == kEuro) {
+        bytes = 0x80;
+    } else if (c == kPrivateFF) {
+        bytes = 0xFF;
+    } else if (UConverter* gbk = converters().gbk()) {
+        char out[8];
+        UErrorCode e = U_ZERO_ERROR;
+        ucnv_resetFromUnicode(gbk);
+        const int32_t n = ucnv_fromUChars(gbk, out, sizeof out, &c, 1, &e);
+        if (U_SUCCESS(e) && n >= 1 && n <= 4) {
+            bytes = 0;
+            for (int32_t k = 0; k < n; ++k)
+                bytes |= std::uint32_t(static_cast<unsigned char>(out[k])) << (8 * k);
+            size = static_cast<std::uint8_t>(n);
+        }
+    }
+    codes.bytes[c] = bytes;
+    codes.size[c] = size;
+    return size;
 }
 
 // Appends the GB18030 form of `run` (no character of kEuro or kPrivateFF).
@@ -252,7 +244,7 @@ GbkText utf8ToGbk(const ByteBuffer& utf8)
 {
     if (utf8.empty())
         return GbkText();
-    const BmpCodes& codes = bmpCodes();
+    BmpCodes& codes = bmpCodes();
     const auto* s = reinterpret_cast<const std::uint8_t*>(utf8.data());
     const auto length = static_cast<std::int64_t>(utf8.size());
     // Four bytes at most for a sequence of two or more: twice the input.
@@ -273,8 +265,10 @@ GbkText utf8ToGbk(const ByteBuffer& utf8)
             // "?", as it always has.
             *o++ = '?';
         } else if (c < 0x10000) {
+            std::uint8_t n = codes.size[static_cast<std::size_t>(c)];
+            if (n == 0)
+                n = learnCode(codes, static_cast<char16_t>(c));
             const std::uint32_t bytes = codes.bytes[static_cast<std::size_t>(c)];
-            const std::uint8_t n = codes.size[static_cast<std::size_t>(c)];
             for (std::uint8_t k = 0; k < n; ++k)
                 *o++ = static_cast<unsigned char>(bytes >> (8 * k));
         } else {
