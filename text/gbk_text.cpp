@@ -51,14 +51,25 @@ std::size_t findOnBoundary(std::string_view hay, std::string_view needle, std::s
         // Back to the nearest position surely starting a character: the
         // known boundary, or one right after an ASCII byte that is no digit
         // (such a byte ends a character: no four-byte character holds one).
-        // Then walk forward to the hit. Each byte is passed at most once
-        // each way per search, as the boundary moves on with the walk.
+        // Before a run of lead bytes alone, counting them tells; otherwise
+        // walk forward to the hit. Each byte is passed a bounded number of
+        // times per search, as the boundary moves on with the walk.
         std::size_t p = hit;
+        bool onlyLeadBytes = true;
         while (p > boundary) {
             const auto b = static_cast<unsigned char>(hay[p - 1]);
             if (b < 0x80 && !isDigitByte(b))
                 break;
+            onlyLeadBytes = onlyLeadBytes && isLeadByte(b);
             --p;
+        }
+        if (onlyLeadBytes) {
+            // Two-byte units only, from p: an even run ends on a boundary;
+            // after an odd one the hit is a second byte, of a unit that may
+            // begin a four-byte character, walked below.
+            if ((hit - p) % 2 == 0)
+                return hit;
+            p = hit - 1;
         }
         while (p < hit)
             p += characterSize(hay, p);
