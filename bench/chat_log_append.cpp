@@ -31,7 +31,10 @@ constexpr std::size_t kLogBytes = 10u * 1024u * 1024u;
 
 const GbkText& entry()
 {
-    static const GbkText text = "客： 2019年3月7日14时5分9秒\r\nWhere is my order? 我的订单在哪里？\r\n\r\n"_gbk;
+    // Chinese, and characters beyond GBK (four bytes each): an emoji,
+    // Hangul, Arabic.
+    static const GbkText text
+        = "客： 2019年3月7日14时5分9秒\r\nWhere is my order? 我的订单在哪里？👍 감사 شكرا\r\n\r\n"_gbk;
     return text;
 }
 

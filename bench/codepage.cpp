@@ -1,5 +1,8 @@
-// The code-page conversions against plain ICU calls, and percentEncode
-// against a plain ICU conversion followed by a table-driven hex encoder.
+// The code-page conversions (GB18030 inside) against plain ICU calls of
+// code page 936 on the same bytes, and percentEncode against a plain ICU
+// conversion followed by a table-driven hex encoder. A day's log goes to
+// UTF-8 and back both ways; a day of four-byte characters (which code page
+// 936 cannot hold) shows what those cost.
 
 #include "text/codepage.h"
 
@@ -106,6 +109,37 @@ void BM_percentEncodeBaseline(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 
+// A day's log to UTF-8 and back, as the program converts it.
+void BM_dayLogRoundTrip(benchmark::State& state)
+{
+    const GbkText text(sampleGbk(static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(liaison::utf8ToGbk(liaison::gbkToUtf8(text)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// The same bytes through code page 936, as the program converted before.
+void BM_dayLogRoundTripCodePage936(benchmark::State& state)
+{
+    const std::string gbk = sampleGbk(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainConvert("windows-936", "UTF-8", plainConvert("UTF-8", "windows-936", gbk)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
+// A day of customers writing Korean and Arabic with emoji: most characters
+// four bytes.
+void BM_dayLogRoundTripBeyondGbk(benchmark::State& state)
+{
+    const std::string line = "\xBF\xCD\xA3\xBA 2019\xC4\xEA"
+                             "3\xD4\xC2 \x94\x39\xD1\x31 \x82\x37\xD1\x31\x83\x31\xE8\x37 "
+                             "\x81\x31\x85\x32\x81\x31\x86\x37\r\n";
+    const GbkText text(liaison::bench::repeatedToSize(line, static_cast<std::size_t>(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(liaison::utf8ToGbk(liaison::gbkToUtf8(text)));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+}
+
 constexpr int64_t kMiB = 1 << 20;
 
 } // namespace
@@ -114,6 +148,9 @@ BENCHMARK(BM_utf8ToGbk)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_utf8ToGbkBaseline)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gbkToUtf8)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_gbkToUtf8Baseline)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dayLogRoundTrip)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dayLogRoundTripCodePage936)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_dayLogRoundTripBeyondGbk)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_percentEncode)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_percentEncodeBaseline)->Arg(kMiB)->Arg(10 * kMiB)->Unit(benchmark::kMillisecond);
 

@@ -12,7 +12,9 @@ namespace liaison {
 
 namespace {
 
-// A message is only accepted below this many GBK bytes.
+// A message is only accepted below this length (textLength: bytes, a
+// four-byte character counted as two like a Chinese one, so no script gets
+// less room than Chinese).
 constexpr std::size_t kMessageLimit = 200;
 
 // A relay page carries one short message. Reading a misbehaving relay's
@@ -63,8 +65,8 @@ GbkText chatEntry(const GbkText& prefix, const GbkText& message, const Clock& cl
 // is then the channel's shown text.
 bool acceptMessage(const Channel& channel, const GbkText& answer)
 {
-    // The marker search must be GBK-aware like the removal: "[" can be the
-    // second byte of a character, and such bytes are no marker.
+    // The marker search must walk characters like the removal: "[" can be
+    // the second byte of a character, and such bytes are no marker.
     GbkText message = replaceText(answer, relayMarker());
     if (message.size() == answer.size())
         return false;

@@ -1,5 +1,5 @@
 #pragma once
-// "setting.ini": lines ":::" key "---->>" value CR LF, in GBK.
+// "setting.ini": lines ":::" key "---->>" value CR LF, in the program's code page (GB18030).
 
 #include "storage/settings_form.h"
 

@@ -5,6 +5,7 @@
 #include "text/platform/file_attributes.h"
 #include "text/platform/unique_fd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -55,8 +56,12 @@ std::pair<std::string, std::string> splitNative(const std::string& native)
 int openTempBeside(const std::string& dir, const std::string& name, std::string& tempPath, mode_t mode)
 {
     static std::atomic<unsigned> counter{0};
-    // Keep the temporary name within NAME_MAX however long the target's is.
-    const std::string stem = name.substr(0, 200);
+    // Keep the temporary name within NAME_MAX however long the target's is,
+    // cut between two UTF-8 characters.
+    std::size_t cut = std::min<std::size_t>(name.size(), 200);
+    while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    const std::string stem = name.substr(0, cut);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const unsigned n = counter.fetch_add(1);
         tempPath = dir + "/." + stem + "." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp";
@@ -68,12 +73,14 @@ int openTempBeside(const std::string& dir, const std::string& name, std::string&
 }
 
 // Position of the last "/" that is a character of its own, not the second
-// byte of a two-byte character; npos when there is none.
+// byte of a two-byte unit (a four-byte character is two units whose second
+// bytes are digits); npos when there is none.
 std::size_t lastSeparator(std::string_view path)
 {
     std::size_t last = std::string_view::npos;
     for (std::size_t i = 0; i < path.size(); ++i) {
-        if (static_cast<unsigned char>(path[i]) >= 0x80)
+        const auto b = static_cast<unsigned char>(path[i]);
+        if (b >= 0x81 && b <= 0xFE)
             ++i;
         else if (path[i] == '/')
             last = i;

@@ -7,8 +7,8 @@
 
 namespace liaison {
 
-// The UTF-8 file-system name of a GBK path, "\" turned into "/" (a 0x5C
-// that is the second byte of a two-byte character is not a separator).
+// The UTF-8 file-system name of a path, "\" turned into "/" (a 0x5C that
+// is the second byte of a two-byte character is not a separator).
 std::string nativePath(const GbkText& path);
 
 ByteBuffer readWholeFile(const GbkText& path);

@@ -17,30 +17,67 @@ std::string_view beforeNul(std::string_view bytes)
     return bytes.substr(0, static_cast<const char*>(nul) - bytes.data());
 }
 
+bool isDigitByte(unsigned char b)
+{
+    return b >= 0x30 && b <= 0x39;
+}
+
+bool isLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+
+// Bytes of the character that starts at `i` (see the walk in the header).
+std::size_t characterSize(std::string_view s, std::size_t i)
+{
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (!isLeadByte(b) || i + 1 == s.size())
+        return 1;
+    if (isDigitByte(static_cast<unsigned char>(s[i + 1])) && i + 3 < s.size()
+        && isLeadByte(static_cast<unsigned char>(s[i + 2])) && isDigitByte(static_cast<unsigned char>(s[i + 3])))
+        return 4;
+    return 2;
+}
+
 // Position of the first occurrence of `needle` at or after `from` that starts
-// on a character boundary (never on the second byte of a two-byte
-// character), or npos. `boundary` is a position at or before `from` known to
-// start a character; every position right after a byte below 0x80 does too.
+// on a character boundary, or npos. `boundary` is a position at or before
+// `from` known to start a character.
 std::size_t findOnBoundary(std::string_view hay, std::string_view needle, std::size_t boundary, std::size_t from)
 {
     for (;;) {
         const std::size_t hit = hay.find(needle, from);
         if (hit == std::string_view::npos)
             return hit;
-        // Count the run of bytes >= 0x80 right before the hit, back to the
-        // nearest known boundary: an odd run means the hit is a second byte.
-        std::size_t run = 0;
+        // Back to the nearest position surely starting a character: the
+        // known boundary, or one right after an ASCII byte that is no digit
+        // (such a byte ends a character: no four-byte character holds one).
+        // Before a run of lead bytes alone, counting them tells; otherwise
+        // walk forward to the hit. Each byte is passed a bounded number of
+        // times per search, as the boundary moves on with the walk.
         std::size_t p = hit;
-        while (p > boundary && static_cast<unsigned char>(hay[p - 1]) >= 0x80) {
+        bool onlyLeadBytes = true;
+        while (p > boundary) {
+            const auto b = static_cast<unsigned char>(hay[p - 1]);
+            if (b < 0x80 && !isDigitByte(b))
+                break;
+            onlyLeadBytes = onlyLeadBytes && isLeadByte(b);
             --p;
-            ++run;
         }
-        if (run % 2 == 0)
+        if (onlyLeadBytes) {
+            // Two-byte units only, from p: an even run ends on a boundary;
+            // after an odd one the hit is a second byte, of a unit that may
+            // begin a four-byte character, walked below.
+            if ((hit - p) % 2 == 0)
+                return hit;
+            p = hit - 1;
+        }
+        while (p < hit)
+            p += characterSize(hay, p);
+        if (p == hit)
             return hit;
-        // The hit is the second byte of a pair, so the byte after it starts
-        // a character.
-        boundary = hit + 1;
-        from = hit + 1;
+        // The hit lies inside the character that ends at p.
+        boundary = p;
+        from = p;
     }
 }
 
@@ -72,7 +109,14 @@ GbkText gbk(std::string_view utf8)
 
 std::size_t textLength(const GbkText& text)
 {
-    return text.size();
+    const std::string_view s = text.view();
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = characterSize(s, i);
+        length += n == 4 ? 2 : n;
+        i += n;
+    }
+    return length;
 }
 
 GbkText joinTexts(std::initializer_list<GbkText> parts)

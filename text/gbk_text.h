@@ -1,6 +1,13 @@
 #pragma once
-// The one text value of the program (GBK bytes, never a 0x00), raw byte
+// The one text value of the program (GB18030 bytes, never a 0x00), raw byte
 // buffers, and the small set of byte-exact text operations built on them.
+//
+// How the operations walk a text: a byte of 0x81..0xFE takes the next byte
+// with it (a two-byte unit); a unit whose second byte is a digit
+// (0x30..0x39), followed by another such unit, is one four-byte character.
+// Every other byte (ASCII, and the single bytes 0x80 and 0xFF) stands alone.
+// For GBK text this is the walk the program always made; no operation
+// matches or cuts inside a character.
 
 #include <cstdint>
 #include <initializer_list>
@@ -13,8 +20,10 @@ namespace liaison {
 // Bytes of any value: HTTP bodies and file contents.
 using ByteBuffer = std::string;
 
-// A string of code page 936 bytes. Construction from bytes ends the text
-// before the first 0x00, so a GbkText never holds one. Its length is bytes.
+// A string of GB18030 bytes: code page 936 (GBK) for every character that
+// has, four bytes for each other one. The name stays from the days of GBK
+// alone. Construction from bytes ends the text before the first 0x00, so a
+// GbkText never holds one. Its size() is bytes.
 class GbkText {
 public:
     GbkText() = default;
@@ -41,7 +50,7 @@ private:
 
 using TextList = std::vector<GbkText>;
 
-// A text from ASCII-or-UTF-8 source text, converted to GBK ("聊天记录"_gbk).
+// A text from ASCII-or-UTF-8 source text, converted ("聊天记录"_gbk).
 // Source files are UTF-8, so Chinese literals must go through this.
 GbkText gbk(std::string_view utf8);
 inline namespace literals {
@@ -51,19 +60,22 @@ inline GbkText operator""_gbk(const char* s, std::size_t n)
 }
 } // namespace literals
 
+// The length that every byte limit counts: bytes, with a four-byte
+// character counted as two like a Chinese one. For GBK text it is size().
 std::size_t textLength(const GbkText& text);
 GbkText joinTexts(std::initializer_list<GbkText> parts);
 bool textEquals(const GbkText& a, const GbkText& b);
-// Cuts at every delimiter; never matches on the second byte of a two-byte
-// character; no empty last element.
+// Cuts at every delimiter; never matches inside a character (two-byte or
+// four-byte); no empty last element.
 TextList splitText(const GbkText& text, const GbkText& delimiter);
-// Replaces every non-overlapping occurrence, left to right, GBK-aware.
+// Replaces every non-overlapping occurrence, left to right, on character
+// boundaries only.
 GbkText replaceText(const GbkText& text, const GbkText& search, const GbkText& replacement = GbkText());
-// The last n bytes (byte count, not characters).
+// The last n bytes (byte count, not characters; may cut a character).
 GbkText rightBytes(const GbkText& text, long long n);
 ByteBuffer textToBytes(const GbkText& text);
 GbkText bytesToText(const ByteBuffer& buffer);
-// "真" / "假" as GBK.
+// "真" / "假" in the program's code page.
 GbkText boolToText(bool value);
 // Base 16, capital letters, no leading zeros.
 GbkText hexOfByte(std::uint8_t value);

@@ -12,8 +12,9 @@
 
 namespace liaison {
 
-// The folded form of a GBK text, as GBK bytes. It walks the text character
-// by character (a trail byte is never taken for ASCII), and knows the GBK
+// The folded form of a text, in its own code page. It walks the text unit
+// by unit (a trail byte is never taken for ASCII; a four-byte character is
+// two units that fold to themselves), and knows the GBK
 // codes of the full-width forms from ICU's own table, so it folds exactly
 // what a fold of the Unicode text would. Asked at every key typed into the
 // input, hence no conversion of the whole text.

@@ -33,7 +33,7 @@ std::string serviceBaseUrl(const std::string& host);
 // The request URL for a text: <base>/translate_a/single?...&q= and the
 // text percent-encoded as UTF-8.
 GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction);
-// The segments of an answer ([0][i][0] strings, in order), as GBK. Anything
+// The segments of an answer ([0][i][0] strings, in order), as text. Anything
 // that is not JSON of that shape gives no segments.
 TextList extractSegments(const ByteBuffer& utf8Answer);
 

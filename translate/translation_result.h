@@ -38,7 +38,7 @@ struct TranslationResult {
     bool ok() const { return failure == TranslationFailure::None; }
 };
 
-// What the operator reads about a failure, in GBK: "翻译失败（DeepL）：" and
+// What the operator reads about a failure, as text: "翻译失败（DeepL）：" and
 // the reason ("翻译失败：" when no engine was named); empty for a success
 // or a cancel.
 GbkText failureNotice(const TranslationResult& result);

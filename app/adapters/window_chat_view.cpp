@@ -18,9 +18,9 @@ void WindowChatView::loadTodayLog()
     EditBox* log = m_window->controls().chatLogBox;
     const GbkText text = m_logFile.load();
     log->setText(text);
-    // The box turns lone CR or LF into CR LF and bytes that are no GBK into
-    // "?": then it no longer holds the file's bytes. Read back only when
-    // there is a day to compare.
+    // The box turns lone CR or LF into CR LF and bytes that are no GB18030
+    // into U+FFFD: then it no longer holds the file's bytes. Read back only
+    // when there is a day to compare.
     if (!text.empty() && log->text() != text)
         m_logFile.forget();
     m_savedRevision = log->revision();

@@ -1,6 +1,7 @@
 #pragma once
 // The Qt border of the text value: every control takes and gives GbkText,
-// converted here and nowhere else.
+// converted here and nowhere else. Every character passes both ways (the
+// text is GB18030); only a lone surrogate becomes "?".
 
 #include "text/gbk_text.h"
 

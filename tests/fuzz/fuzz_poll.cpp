@@ -87,7 +87,10 @@ void checkEntry(const GbkText& entry, std::string_view prefix, const GbkText& me
     const std::string expected
         = std::string(prefix) + nowText(FixedClock()).bytes() + "\r\n" + message.bytes() + "\r\n\r\n";
     FUZZ_CHECK(entry.bytes() == expected);
-    FUZZ_CHECK(message.size() >= 1 && message.size() <= 199);
+    // 1 to 199 counted as the limit counts (a four-byte character as two):
+    // never more than twice that in bytes.
+    FUZZ_CHECK(textLength(message) >= 1 && textLength(message) <= 199);
+    FUZZ_CHECK(message.size() <= 2 * 199);
 }
 
 } // namespace

@@ -116,10 +116,22 @@ INSTANTIATE_TEST_SUITE_P(Answers, MarkerTest,
         MarkerCase{"NoMarker", "abcd", std::nullopt}, MarkerCase{"EmptyAnswer", "", std::nullopt},
         MarkerCase{"Ascii199Bytes", "[tobrin]" + std::string(199, 'a'), std::string(199, 'a')},
         MarkerCase{"Ascii200Bytes", "[tobrin]" + std::string(200, 'a'), std::nullopt},
-        // Lengths count GBK bytes: 99 Chinese characters and one letter
+        // Lengths count bytes: 99 Chinese characters and one letter
         // are 199 bytes (298 in UTF-8).
         MarkerCase{"Chinese199GbkBytes", "[tobrin]" + repeat(kNi, 99) + "a", repeat("\xC4\xE3", 99) + "a"},
         MarkerCase{"Chinese200GbkBytes", "[tobrin]" + repeat(kNi, 100), std::nullopt},
+        // Beyond GBK a character counts two as well: 99 Hangul syllables
+        // (four GB18030 bytes each) and one letter are 199, so a Korean or
+        // Arabic customer gets the room a Chinese one gets.
+        MarkerCase{"Hangul199", "[tobrin]" + repeat("\xEA\xB0\x90", 99) + "a", repeat("\x82\x37\xD1\x31", 99) + "a"},
+        MarkerCase{"Hangul200", "[tobrin]" + repeat("\xEA\xB0\x90", 100), std::nullopt},
+        MarkerCase{"Emoji199", "[tobrin]" + repeat("\xF0\x9F\x91\x8D", 99) + "a", repeat("\x94\x39\xD1\x31", 99) + "a"},
+        MarkerCase{"EmojiAroundTheMarker", "\xF0\x9F\x91\x8D[tobrin]\xD8\xB4\xD9\x83",
+            "\x94\x39\xD1\x31\x81\x31\x85\x32\x81\x31\x86\x37"},
+        // The euro sign is one byte, 0x80: the bracket after it is a marker.
+        MarkerCase{"EuroSignBeforeTheMarker", "\xE2\x82\xAC[tobrin]5",
+            "\x80"
+            "5"},
         // U+4E55 is 81 5B in GBK: its second byte is "[", and "[tobrin]"
         // after it is no marker.
         MarkerCase{"BracketAsSecondByteIsNoMarker", "\xE4\xB9\x95tobrin]hello", std::nullopt}),

@@ -117,6 +117,20 @@ TEST_F(TempProgramDirTest, HistoryShowsAFileAsTextAndAVanishedOneAsEmpty)
     EXPECT_EQ(readHistoryFile(utf8ToGbk(listed[0])), GbkText());
 }
 
+// Names beyond GBK (saved by hand or by another program) are listed, and
+// read as themselves: a "?" in their place would name no file.
+TEST_F(TempProgramDirTest, HistoryReadsFilesNamedBeyondGbk)
+{
+    std::filesystem::create_directory(kDir);
+    const std::vector<std::string> names = {"감사 😀.txt", "شكرا.txt", "👍🏽1.txt", "e\xCC\x81.txt"};
+    for (const std::string& name : names)
+        TempProgramDir::writeNative(kDir + "/" + name, name);
+    const std::vector<std::string> listed = listDirectoryFiles(kDir);
+    ASSERT_EQ(listed.size(), names.size());
+    for (const std::string& name : listed)
+        EXPECT_EQ(readHistoryFile(utf8ToGbk(name)).bytes(), name);
+}
+
 TEST_F(TempProgramDirTest, HistoryReadsOnlyInsideTheDirectory)
 {
     TempProgramDir::writeNative("setting.ini", "secret");

@@ -116,7 +116,12 @@ INSTANTIATE_TEST_SUITE_P(Files, SaveSettingsTest,
         SaveCase{"AccountWithPatternCharacters", fileBytes(kDefaultsFile), true, true, R"(a.*(b)[c]\$|+?{2})",
             fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>a.*(b)[c]\\$|+?{2}\r\n")},
         SaveCase{"ChineseAccount", fileBytes(kDefaultsFile), true, true, "客服一号",
-            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>客服一号\r\n")}),
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>客服一号\r\n")},
+        // Characters beyond GBK are four bytes with digits as second bytes;
+        // the old value's four-byte characters go whole, nothing else moves.
+        SaveCase{"AccountBeyondGbk", fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>😀12\r\n"), true,
+            true, "김👍🏽شكرا",
+            fileBytes(":::翻译---->>真\r\n:::翻译2---->>真\r\n:::账号---->>김👍🏽شكرا\r\n")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TempProgramDirTest, SavedExampleIsFiftyFourBytes)

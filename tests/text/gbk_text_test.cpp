@@ -92,6 +92,31 @@ TEST(SplitText, Cases)
             "\xC4\xE3", {"a", "b"}},
         {"lone lead byte at the end", "a\x81", "\x81", {"a"}},
         {"case-sensitive", "aXbxc", "x", {"aXb", "c"}},
+        // A four-byte character is two units whose second bytes are digits:
+        // no digit inside one is a delimiter, and a four-byte delimiter
+        // never matches across two characters. 94 39 FC 36 is U+1F600,
+        // 94 39 FC 38 U+1F60A, 94 39 D1 31 U+1F44D.
+        {"digit inside a four-byte character", "\x94\x39\xFC\x36", "9", {"\x94\x39\xFC\x36"}},
+        {"digit after a four-byte character",
+            "\x94\x39\xFC\x36"
+            "6x",
+            "6", {"\x94\x39\xFC\x36", "x"}},
+        {"four-byte delimiter across two characters", "\x94\x39\xFC\x36\x94\x39\xFC\x38", "\xFC\x36\x94\x39",
+            {"\x94\x39\xFC\x36\x94\x39\xFC\x38"}},
+        {"four-byte delimiter starting mid-character", "\x94\x39\xD1\x31\x94\x39\xFC\x36", "\xD1\x31\x94\x39",
+            {"\x94\x39\xD1\x31\x94\x39\xFC\x36"}},
+        {"four-byte delimiter",
+            "a\x94\x39\xFC\x36"
+            "b\x94\x39\xFC\x36",
+            "\x94\x39\xFC\x36", {"a", "b"}},
+        {"run of four-byte characters then digit",
+            "\x81\x30\x81\x30\x81\x30\x81\x30"
+            "0\x81\x30\x81\x30",
+            "0", {"\x81\x30\x81\x30\x81\x30\x81\x30", "\x81\x30\x81\x30"}},
+        {"CR LF after a four-byte character", "\x94\x39\xFC\x36\r\nb", "\r\n", {"\x94\x39\xFC\x36", "b"}},
+        {"four-byte character cut short at the end", "a,\x94\x39\xFC", ",", {"a", "\x94\x39\xFC"}},
+        // 0x80 is the euro sign, a character of one byte.
+        {"euro sign before a bracket", "\x80[\"x", "[\"", {"\x80", "x"}},
     };
     for (const SplitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,12 +157,41 @@ TEST(ReplaceText, Cases)
             "a\xC4\xE3",
             "\xC4\xE3", "b", "bab"},
         {"tail shorter than search copied", "abcab", "abc", "", "ab"},
+        {"relay marker after an emoji", "\x94\x39\xFC\x36[tobrin]", "[tobrin]", "", "\x94\x39\xFC\x36"},
+        {"digits inside four-byte characters kept",
+            "\x81\x31\x85\x32"
+            "12",
+            "2", "x",
+            "\x81\x31\x85\x32"
+            "1x"},
+        {"four-byte search across two characters kept", "\x94\x39\xD1\x31\x94\x39\xFC\x36", "\xD1\x31\x94\x39", "x",
+            "\x94\x39\xD1\x31\x94\x39\xFC\x36"},
+        {"four-byte search", "\x94\x39\xD1\x31\x94\x39\xFC\x36", "\x94\x39\xFC\x36", ":)", "\x94\x39\xD1\x31:)"},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(replaceText(GbkText(c.text), GbkText(c.search), GbkText(c.replacement)).bytes(), c.expected);
     }
     EXPECT_EQ(replaceText(GbkText("a-b-c"), GbkText("-")).bytes(), "abc");
+}
+
+TEST(TextLength, FourByteCharacterCountsTwo)
+{
+    const struct {
+        std::string text;
+        std::size_t length;
+    } cases[] = {
+        {"", 0}, {"abc", 3}, {"\xC4\xE3\xBA\xC3", 4}, // two Chinese characters
+        {"\x94\x39\xFC\x36", 2},                      // an emoji
+        {"a\x82\x37\xD1\x31"
+         "12",
+            5},              // a Hangul syllable between ASCII
+        {"\x80", 1},         // the euro sign
+        {"\x94\x39\xFC", 3}, // cut short: as many as its bytes
+        {"\x81\x30", 2},     // half a four-byte character
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textLength(GbkText(c.text)), c.length) << c.text;
 }
 
 TEST(RightBytes, CountsBytes)

@@ -121,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, TranslationAnswerTest,
         AnswerCase{"WrongShapeObject", 200, R"({"sentences":[{"trans":"Hi"}]})", ""},
         AnswerCase{"WrongShapeFlat", 200, R"(["Hi","你好"])", ""},
         AnswerCase{"ServerError", 500, R"([[["Hi","你好"]]])", ""},
-        AnswerCase{"CharacterGbkLacks", 200, R"([[["a\u0e01b","x"]]])", "a?b"}),
+        AnswerCase{"CharacterBeyondGbk", 200, R"([[["a\u0e01b","x"]]])",
+            "a\xE0\xB8\x81"
+            "b"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TranslationClientTest, EmptyTextIsTranslatedWithoutAsking)

@@ -1,0 +1,186 @@
+// Characters beyond GBK on the whole road of the real program: a customer
+// line in three scripts with an emoji reaches the translator, the panes and
+// the day's log whole, and a reply with an emoji is sent with it.
+
+#include "relay_sim.h"
+#include "support/desktop_driver.h"
+#include "support/spawned_program.h"
+#include "support/temp_program_dir.h"
+#include "text/codepage.h"
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace liaison::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
+{
+    std::vector<relaysim::RecordedRequest> found;
+    for (const auto& request : simulator.requests())
+        if (request.target.rfind(start, 0) == 0)
+            found.push_back(request);
+    return found;
+}
+
+bool anyRequestEndsWith(const relaysim::RelaySimulator& simulator, const std::string& start, const std::string& end)
+{
+    for (const auto& request : requestsTo(simulator, start))
+        if (request.target.ends_with(end))
+            return true;
+    return false;
+}
+
+// "%XX" for every byte, as the program sends text.
+std::string percentBytes(const std::string& utf8)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        out += {'%', digits[b >> 4], digits[b & 0x0F]};
+    }
+    return out;
+}
+
+// GB18030 bytes as UTF-8, read with ICU's own converter (not the
+// program's); a byte that is no GB18030 shows as U+FFFD.
+std::string gb18030ToUtf8(const std::string& bytes)
+{
+    UErrorCode e = U_ZERO_ERROR;
+    std::string out(bytes.size() * 2 + 16, '\0');
+    const int32_t n = ucnv_convert("UTF-8", "gb18030", out.data(), static_cast<int32_t>(out.size()), bytes.data(),
+        static_cast<int32_t>(bytes.size()), &e);
+    if (U_FAILURE(e))
+        return "(not convertible)";
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+// The text of a box as the clipboard gets it from Ctrl+A, Ctrl+C.
+std::string boxText(const WindowGeometry& window, const char* role)
+{
+    runCommand("xclip -selection clipboard -i /dev/null");
+    if (!clickMiddleOf(window, role))
+        return "(no click)";
+    std::this_thread::sleep_for(300ms);
+    pressKey("ctrl+a");
+    pressKey("ctrl+c");
+    std::string text;
+    waitFor([&] { return !(text = commandOutput("xclip -selection clipboard -o 2>/dev/null")).empty(); }, 5s);
+    return text;
+}
+
+// Keys of their own for the characters to type, mapped before the program
+// starts (see e2e_test.cpp); freed afterwards.
+class UnicodeKeys {
+public:
+    explicit UnicodeKeys(std::vector<std::string> keysyms)
+    {
+        for (std::size_t i = 0; i < keysyms.size(); ++i)
+            m_mapped.push_back(
+                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " = " + keysyms[i] + "'"));
+    }
+    ~UnicodeKeys()
+    {
+        for (std::size_t i = 0; i < m_mapped.size(); ++i)
+            if (m_mapped[i])
+                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " ='");
+    }
+    bool ok() const { return std::find(m_mapped.begin(), m_mapped.end(), false) == m_mapped.end(); }
+
+private:
+    static constexpr int kFirstKey = 248; // spare on the test display
+    std::vector<bool> m_mapped;
+};
+
+TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
+
+    relaysim::RelaySimulator simulator;
+    ASSERT_TRUE(simulator.start(0));
+    TempProgramDir dir;
+    copyProgram(LIAISON_EXECUTABLE, dir.path());
+    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
+    // Send the typed text, for the account "e2e".
+    TempProgramDir::writeNative(
+        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
+
+    const UnicodeKeys keys({"U8C22", "U1F60A"}); // 谢 😊
+    ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
+    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
+    ASSERT_GT(program.pid(), 0);
+    std::vector<WindowGeometry> windows;
+    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
+        << "the window did not appear";
+    const WindowGeometry& window = windows.front();
+    std::this_thread::sleep_for(1s);
+
+    ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
+    ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
+    const std::string line = "Thanks 👍 감사합니다 شكرا café";
+    simulator.customerSays("e2e", line);
+
+    ASSERT_TRUE(
+        waitFor([&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentBytes(line)); }, 20s))
+        << "the translator was not asked for the whole line";
+    std::this_thread::sleep_for(1500ms); // the window is restored after a customer message
+
+    EXPECT_EQ(boxText(window, "customerOriginalBox"), line);
+    const std::string logBox = boxText(window, "chatLogBox");
+    EXPECT_NE(logBox.find("\n" + line + "\n"), std::string::npos) << logBox;
+    if (const char* shot = std::getenv("LIAISON_E2E_SCREENSHOT"))
+        runCommand("import -window root '" + std::string(shot) + "'");
+
+    // A reply with an emoji, sent as it was typed.
+    const std::string reply = "谢谢😊";
+    ASSERT_TRUE(clickMiddleOf(window, "inputBox"));
+    ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(typeText(reply));
+    ASSERT_TRUE(
+        waitFor([&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentBytes(reply)); }, 15s))
+        << "the typed reply did not reach the translator whole";
+    ASSERT_TRUE(pressKey("Return"));
+    ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, "/relay/e2e/send.asp").empty(); }, 10s));
+    EXPECT_EQ(requestsTo(simulator, "/relay/e2e/send.asp").front().target,
+        "/relay/e2e/send.asp?id=admin&key=" + percentBytes(reply));
+    EXPECT_EQ(simulator.answer("e2e", "api.asp"), "[tobrin]" + reply);
+
+    // One more poll brings the reply into the log; then Esc.
+    const std::size_t pollsSoFar = requestsTo(simulator, "/relay/e2e/api2.asp").size();
+    ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/relay/e2e/api2.asp").size() > pollsSoFar; }, 10s));
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(pressKey("Escape"));
+    const auto exitCode = program.waitForExit(15s);
+    ASSERT_TRUE(exitCode) << "the program did not end after Esc";
+    EXPECT_EQ(*exitCode, 0);
+
+    // The day's file, read as GB18030: the customer's entry holds exactly
+    // the line, the operator's the reply, and nothing is lost anywhere.
+    const std::string log = gb18030ToUtf8(TempProgramDir::readNative(dir.file(todayLogName())));
+    EXPECT_EQ(log.find("\xEF\xBF\xBD"), std::string::npos) << log;
+    EXPECT_EQ(log.find('?'), std::string::npos) << log;
+    const std::size_t customer = log.find("客： ");
+    ASSERT_NE(customer, std::string::npos) << log;
+    const std::size_t start = log.find("\r\n", customer) + 2;
+    EXPECT_EQ(log.substr(start, log.find("\r\n\r\n", start) - start), line);
+    EXPECT_NE(log.find("我： "), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n" + reply + "\r\n\r\n"), std::string::npos) << log;
+}
+
+} // namespace
+} // namespace liaison::test
