@@ -52,12 +52,26 @@
 #include <QPushButton>
 #include <QThreadPool>
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace liaison {
 
 namespace {
 
 constexpr int kMemoryLoadDelayMs = 1000;
+// How long shutdown gives the jobs once their requests are cancelled. A job
+// still running by then is stuck in the file system (a hung network mount)
+// and is left behind: the program ends without it.
+constexpr int kJobsGraceMs = 2000;
+
+// A pool with a job that never came back: never destroyed (that would wait
+// for the job), kept reachable until the process ends.
+void leaveBehind(std::unique_ptr<QThreadPool> pool)
+{
+    static auto* const leftBehind = new std::vector<std::unique_ptr<QThreadPool>>();
+    leftBehind->push_back(std::move(pool));
+}
 
 } // namespace
 
@@ -145,7 +159,7 @@ Program::Program(ProgramHooks hooks)
 
     wireEvents(*m_window, *this);
     connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::windowWillBeDestroyed);
-    // SIGTERM and SIGINT, from the start: a request that comes while
+    // SIGTERM, SIGINT and SIGHUP, from the start: a request that comes while
     // starting is handled as soon as the event loop runs.
     watchTerminationRequests(this, [this] { m_window->close(); });
 }
@@ -155,6 +169,8 @@ Program::~Program()
     // The same order as when the window goes (a second run finds each
     // worker already stopped).
     stopWorkers();
+    if (m_jobsLeftBehind) // the flows that hold it go first; it stays
+        leaveBehind(std::move(m_jobs));
 }
 
 bool Program::start()
@@ -215,7 +231,7 @@ void Program::addCannedReplies(TranslateFunction translate)
 {
     // "常用语.txt" beside "setting.ini"; the input line offers its replies and
     // the panes take an inserted reply's approved English as its translation.
-    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath());
+    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), *m_jobs);
     const Controls& c = m_window->controls();
     m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
     m_panes->addLocalTranslation(
@@ -236,7 +252,10 @@ void Program::stopWorkers()
     m_send->stop();
     m_lookup->stop();
     m_panes.reset();
-    m_jobs->waitForDone();
+    if (!m_jobsLeftBehind && !m_jobs->waitForDone(kJobsGraceMs)) {
+        m_jobsLeftBehind = true;
+        diag::warning("app", "a job did not end in time (a file system not answering?); left behind");
+    }
     m_scheduler->stop();
 }
 
@@ -245,10 +264,11 @@ void Program::windowWillBeDestroyed()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The settings first: they wait for no worker.
+    saveSettings(*m_ports);
     stopWorkers();
     m_memory->flush();
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
-    saveSettings(*m_ports);
     m_window->hide();
     diag::info("app", "stopped");
     emit finished();

@@ -88,8 +88,12 @@ public:
     void openChatLogFolder();
     void showHistoryFile();
 
-    // The shutdown sequence; runs once, whatever asked for it.
+    // The shutdown sequence; runs once, whatever asked for it. Never waits
+    // for ever: a job stuck in the file system is left behind.
     void windowWillBeDestroyed();
+
+    // Sends, lookups and file reads and writes run here (tests add to it).
+    QThreadPool& jobs() { return *m_jobs; }
 
 signals:
     // The shutdown sequence has run; the event loop may end.
@@ -132,6 +136,7 @@ private:
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
+    bool m_jobsLeftBehind = false; // a job outlived shutdown's grace period
 };
 
 } // namespace liaison
