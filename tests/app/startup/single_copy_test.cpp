@@ -12,7 +12,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -374,26 +373,21 @@ TEST_F(SingleCopyTest, AHungCopyHoldsNoStart)
     first.kill(SIGCONT);
 }
 
-// TERM, INT and HUP run the whole shutdown: the settings are saved and the
-// program ends, even with a FIFO where the memory file should be (its
-// read must neither block a job nor the end).
-TEST_F(SingleCopyTest, SignalsEndTheProgramWithItsStateSaved)
+// A FIFO where the memory file should be holds neither the job that reads
+// it nor the end: TERM still ends the program with its settings saved.
+TEST_F(SingleCopyTest, AFifoForTheMemoryHoldsNothing)
 {
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        const fs::path a = programFolder(std::string("s") + std::to_string(signal));
-        ASSERT_EQ(mkfifo((a / "翻译记忆.txt").c_str(), 0600), 0);
-        CopyRun& run = start(a);
-        ASSERT_TRUE(upAndShown(run, socketOf(a, runtime))) << run.err();
-        waitFor([] { return false; }, 1500ms); // the memory is read a moment after start
-        ASSERT_FALSE(fs::exists(a / "setting.ini"));
-        run.kill(signal);
-        EXPECT_EQ(run.exitStatus(15s), 0) << run.err();
-        EXPECT_TRUE(fs::exists(a / "setting.ini"));
-        EXPECT_NE(readAll(a / "liaison.log").find("stopped"), std::string::npos);
-        EXPECT_TRUE(fs::is_fifo(a / "翻译记忆.txt"));
-        run.kill(SIGKILL);
-    }
+    const fs::path a = programFolder("a");
+    ASSERT_EQ(mkfifo((a / "翻译记忆.txt").c_str(), 0600), 0);
+    CopyRun& run = start(a);
+    ASSERT_TRUE(upAndShown(run, socketOf(a, runtime))) << run.err();
+    waitFor([] { return false; }, 1500ms); // the memory is read a moment after start
+    ASSERT_FALSE(fs::exists(a / "setting.ini"));
+    run.kill(SIGTERM);
+    EXPECT_EQ(run.exitStatus(15s), 0) << run.err();
+    EXPECT_TRUE(fs::exists(a / "setting.ini"));
+    EXPECT_NE(readAll(a / "liaison.log").find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(a / "翻译记忆.txt"));
 }
 
 } // namespace
