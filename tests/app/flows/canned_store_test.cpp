@@ -68,8 +68,8 @@ TEST_F(TempProgramDirTest, CannedStoreReadsOffTheUiThreadAndRefusesHostileFiles)
             } else {
                 EXPECT_FALSE(fs::exists(path + ".bak"));
             }
+            jobs.waitForDone(); // no read still on its way to the store
         }
-        jobs.waitForDone();
     }
 }
 
