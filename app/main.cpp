@@ -67,7 +67,9 @@ int main(int argc, char** argv)
             name + ": already running for this data folder; passed it \"" + requestWordOf(command.kind) + "\"\n");
         return 0;
     case CopyClaim::Outcome::NotAnswered:
-        say(stderr, name + ": a copy is running for this data folder but did not answer\n");
+        say(stderr,
+            name + ": a copy is running for this data folder but did not answer"
+                + (claim.socketPath.empty() ? " (it cannot be reached: " + claim.why + ")" : std::string()) + "\n");
         return 1;
     case CopyClaim::Outcome::First:
         if (command.kind == CommandKind::Hide) {
@@ -76,9 +78,12 @@ int main(int argc, char** argv)
         }
         break;
     case CopyClaim::Outcome::Unguarded:
-        if (command.kind == CommandKind::Hide) {
-            say(stderr, name + ": cannot reach a running copy (" + claim.why + "); nothing hidden\n");
-            return 0;
+        // Whether a copy runs cannot be told: a command never starts a
+        // second full copy on the same data folder.
+        if (command.kind == CommandKind::Hide || command.kind == CommandKind::Show
+            || command.kind == CommandKind::Toggle) {
+            say(stderr, name + ": cannot reach a running copy (" + claim.why + "); nothing done\n");
+            return 1;
         }
         break;
     }
@@ -87,7 +92,13 @@ int main(int argc, char** argv)
     // libcurl is not touched here: it loads and initialises itself at the
     // first fetch (thread-safely), after the window is up.
     diag::openFile("liaison.log");
-    if (claim.outcome == CopyClaim::Outcome::Unguarded)
+    if (!claim.note.empty())
+        diag::warning("app",
+            "runtime folder not safe (" + claim.note + ")"
+                + (claim.socketPath.empty() ? std::string()
+                                            : "; the copy's socket is in "
+                            + std::filesystem::path(claim.socketPath).parent_path().string()));
+    if (claim.outcome == CopyClaim::Outcome::Unguarded || (claim.lock && claim.socketPath.empty()))
         diag::warning("app", "a second start will not find this copy: " + claim.why);
 
     // Without a session bus, nothing the program or Qt does may start one.
@@ -108,7 +119,7 @@ int main(int argc, char** argv)
 
     // Declared after the claim, so it stops listening before the lock goes.
     CopyServer copies;
-    if (claim.lock) {
+    if (claim.lock && !claim.socketPath.empty()) {
         std::string why;
         if (!copies.listen(claim.socketPath, &why))
             diag::warning("app", "a second start will not find this copy: " + why);

@@ -44,9 +44,13 @@
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QThreadPool>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace liaison {
 
@@ -55,6 +59,18 @@ namespace {
 constexpr int kMemoryLoadDelayMs = 1000;
 // The skin the window is drawn with, of those the skin engine holds.
 constexpr int kWindowSkin = 13;
+// How long shutdown gives the jobs once their requests are cancelled. A job
+// still running by then is stuck in the file system (a hung network mount)
+// and is left behind: the program ends without it.
+constexpr int kJobsGraceMs = 2000;
+
+// A pool with a job that never came back: never destroyed (that would wait
+// for the job), kept reachable until the process ends.
+void leaveBehind(std::unique_ptr<QThreadPool> pool)
+{
+    static auto* const leftBehind = new std::vector<std::unique_ptr<QThreadPool>>();
+    leftBehind->push_back(std::move(pool));
+}
 
 } // namespace
 
@@ -144,7 +160,7 @@ Program::Program(ProgramHooks hooks)
 
     wireEvents(*m_window, *this, {*m_hooks.messages, m_hooks.openUrl, m_endpoints.makerPageUrl, *m_scheduler});
     connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::shutDown);
-    // SIGTERM and SIGINT, from the start: a request that comes while
+    // SIGTERM, SIGINT and SIGHUP, from the start: a request that comes while
     // starting is handled as soon as the event loop runs.
     watchTerminationRequests(this, [this] { m_window->close(); });
 }
@@ -154,6 +170,11 @@ Program::~Program()
     // The same order as when the window goes (a second run finds each
     // worker already stopped).
     stopWorkers();
+    if (m_jobsLeftBehind) { // the flows that hold them go first; the pools stay
+        leaveBehind(std::move(m_jobs));
+        leaveBehind(std::move(m_memoryJobs));
+        leaveBehind(std::move(m_cannedJobs));
+    }
 }
 
 bool Program::start()
@@ -225,7 +246,7 @@ void Program::addCannedReplies(TranslateFunction translate)
 {
     // "常用语.txt" beside "setting.ini"; the input line offers its replies and
     // the panes take an inserted reply's approved English as its translation.
-    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath());
+    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), *m_cannedJobs);
     const Controls& c = m_window->controls();
     m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
     m_panes->addLocalTranslation(
@@ -248,9 +269,14 @@ void Program::stopWorkers()
     m_lookup->stop();
     m_panesFlow->stop();
     m_panes.reset();
-    m_jobs->waitForDone();
-    m_memoryJobs->waitForDone();
-    m_cannedJobs->waitForDone();
+    if (!m_jobsLeftBehind) {
+        // One grace period for the three pools together.
+        const auto deadline = QDeadlineTimer(kJobsGraceMs);
+        for (QThreadPool* pool : {m_jobs.get(), m_memoryJobs.get(), m_cannedJobs.get()})
+            m_jobsLeftBehind = !pool->waitForDone(static_cast<int>(deadline.remainingTime())) || m_jobsLeftBehind;
+        if (m_jobsLeftBehind)
+            diag::warning("app", "a job did not end in time (a file system not answering?); left behind");
+    }
     m_scheduler->stop();
 }
 
@@ -259,10 +285,11 @@ void Program::shutDown()
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The settings first: they wait for no worker.
+    saveSettings(*m_ports);
     stopWorkers();
     m_memory->flush();
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
-    saveSettings(*m_ports);
     m_window->hide();
     diag::info("app", "stopped");
     emit finished();

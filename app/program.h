@@ -78,10 +78,14 @@ public:
     int hotKeyId() const { return m_hotKeyId; }
 
     // The shutdown: stops the workers, writes the memory, today's log and
-    // the settings, hides the window, then emits finished. Runs once,
+    // the settings, hides the window, then emits finished. Never waits for
+    // ever: a job stuck in the file system is left behind. Runs once,
     // whichever asks first: the window closing (Esc, SIGTERM, the session's
     // end) or the application quitting.
     void shutDown();
+
+    // Sends and lookups run here (tests add to it).
+    QThreadPool& jobs() { return *m_jobs; }
 
 signals:
     // The shutdown has run; the event loop may end.
@@ -128,6 +132,7 @@ private:
     std::unique_ptr<TrayFlow> m_tray;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
+    bool m_jobsLeftBehind = false; // a job outlived shutdown's grace period
 };
 
 } // namespace liaison

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -22,6 +24,60 @@ std::string_view trimmed(std::string_view text)
 }
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+// Whether the file is UTF-8 with some stray lines: at least as many of its
+// lines past ASCII are plainly UTF-8 as are not UTF-8. Plainly: valid, with
+// three- or four-byte characters alone (Chinese is three bytes). A GBK line
+// can be valid UTF-8 by chance ("谢谢" in GBK is two Cyrillic letters), but
+// then almost always with two-byte characters; such a line tells nothing.
+bool mostlyUtf8(std::string_view bytes)
+{
+    std::size_t plain = 0;
+    std::size_t invalid = 0;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view line = bytes.substr(0, end);
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        bool wide = false;
+        bool twoByte = false;
+        for (const char c : line) {
+            const auto byte = static_cast<unsigned char>(c);
+            wide = wide || byte >= 0x80;
+            twoByte = twoByte || (byte >= 0xC2 && byte <= 0xDF);
+        }
+        if (!wide)
+            continue;
+        if (!isUtf8(line))
+            ++invalid;
+        else if (!twoByte)
+            ++plain;
+    }
+    return plain > 0 && plain >= invalid;
+}
+
+// FNV-1a: the same on every run, enough to tell our own write from any other.
+std::string digestOf(std::string_view bytes)
+{
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(text) + " " + std::to_string(bytes.size()) + "\n";
+}
+
+// Beside the file: the digest of what this program wrote there last.
+GbkText writtenRecordOf(const GbkText& path)
+{
+    const std::string native = nativePath(path);
+    const std::size_t slash = native.rfind('/');
+    const std::string record = slash == std::string::npos
+        ? "." + native + ".written"
+        : native.substr(0, slash + 1) + "." + native.substr(slash + 1) + ".written";
+    return utf8ToGbk(record);
+}
 
 // The reply of one line, or nothing when the line is not one.
 std::optional<CannedReply> readReply(std::string_view line)
@@ -105,7 +161,7 @@ CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
     CannedReplyFile file;
     std::string converted;
     std::string_view text = bytes;
-    if (!isUtf8(bytes)) {
+    if (!isUtf8(bytes) && !mostlyUtf8(bytes)) {
         // Operators bring files from Windows, written in the ANSI code page.
         // A 0x00 would end a GbkText: such bytes are no text anyway.
         file.m_readAsGbk = true;
@@ -139,7 +195,11 @@ CannedReplyFile CannedReplyFile::parse(std::string_view bytes)
             content.remove_prefix(kBom.size());
         const std::string_view bare = trimmed(content);
         bool isReply = false;
-        if (!bare.empty() && bare.front() != '#') {
+        if (!file.m_readAsGbk && !isUtf8(raw)) {
+            // A UTF-8 file with a line that is not: the line stays as it is,
+            // byte for byte, rather than the whole file being read as GBK.
+            file.m_unreadable.push_back(number);
+        } else if (!bare.empty() && bare.front() != '#') {
             std::optional<CannedReply> reply = readReply(content);
             if (reply && codes.insert(cannedCodeKey(reply->code)).second) {
                 isReply = true;
@@ -213,15 +273,40 @@ GbkText cannedRepliesPath()
 CannedLoad loadCannedReplies(const GbkText& path)
 {
     CannedLoad load;
-    load.found = fileExists(path);
-    if (load.found)
-        load.file = CannedReplyFile::parse(readWholeFile(path));
+    FileRead read = readRegularFile(nativePath(path), kCannedRepliesMaxBytes);
+    load.found = read.refusal != FileRefusal::Missing;
+    load.refusal = read.refusal == FileRefusal::Missing ? FileRefusal::None : read.refusal;
+    load.error = read.error;
+    if (read.ok()) {
+        load.file = CannedReplyFile::parse(read.bytes);
+        load.bytes = std::move(read.bytes);
+    }
     return load;
 }
 
-bool saveCannedReplies(const GbkText& path, const CannedReplyFile& file)
+GbkText cannedBackupPath(const GbkText& path)
 {
-    return writeWholeFile(path, file.serialize());
+    return path + GbkText(".bak");
+}
+
+CannedSave saveCannedReplies(const GbkText& path, const CannedReplyFile& file, const ByteBuffer* onDisk)
+{
+    CannedSave save;
+    const ByteBuffer bytes = file.serialize();
+    const GbkText record = writtenRecordOf(path);
+    if (onDisk && !onDisk->empty() && readWholeFile(record) != digestOf(*onDisk)) {
+        // Written by someone else (a person, another program, an older
+        // copy of the file): kept as it was before the first rewrite.
+        if (!writeWholeFile(cannedBackupPath(path), *onDisk))
+            return save; // no backup, no rewrite
+        save.backup = cannedBackupPath(path);
+    }
+    if (!writeWholeFile(path, bytes))
+        return save;
+    save.ok = true;
+    // Only a hint: without it the next rewrite makes a backup again.
+    writeWholeFile(record, digestOf(bytes));
+    return save;
 }
 
 } // namespace liaison

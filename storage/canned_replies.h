@@ -7,8 +7,10 @@
 // Plain values; no thread of their own, no I/O but loadCannedReplies and
 // saveCannedReplies. Texts are UTF-8.
 
+#include "text/file_ops.h"
 #include "text/gbk_text.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +38,9 @@ std::string freeCannedCode(const std::vector<CannedReply>& replies);
 
 class CannedReplyFile {
 public:
-    // Reads bytes that are UTF-8 or, failing that, GBK.
+    // Reads bytes that are UTF-8 or, failing that, GBK. A file with at least
+    // as many lines past ASCII in UTF-8 as not is UTF-8: each line that is
+    // not stays byte for byte, as an unreadable line.
     static CannedReplyFile parse(std::string_view bytes);
     // The file as it is to be written, always UTF-8. Unchanged lines come
     // out as they came in.
@@ -73,12 +77,32 @@ private:
 // The file's name, in the working folder beside "setting.ini".
 GbkText cannedRepliesPath();
 
+// A larger file is refused unread: it is no list a person keeps by hand.
+inline constexpr std::size_t kCannedRepliesMaxBytes = 20 * 1024 * 1024;
+
 struct CannedLoad {
     CannedReplyFile file;
+    ByteBuffer bytes;   // the file as read
     bool found = false; // false: no file yet, the list is empty
+    // Not None: there is a file, but it was not read (not a regular file,
+    // over kCannedRepliesMaxBytes, or unreadable with `error`); it must not
+    // be written over.
+    FileRefusal refusal = FileRefusal::None;
+    int error = 0;
 };
+// Any thread; never blocks on a FIFO or a device.
 CannedLoad loadCannedReplies(const GbkText& path);
-// Atomic: a failed write leaves the old file whole.
-bool saveCannedReplies(const GbkText& path, const CannedReplyFile& file);
+
+// "<path>.bak": the file as it was before the program first rewrote it.
+GbkText cannedBackupPath(const GbkText& path);
+struct CannedSave {
+    bool ok = false;
+    GbkText backup; // the backup made before this write; empty when none
+};
+// Atomic: a failed write leaves the old file whole. `onDisk` is the file as
+// last read; when this program did not write those bytes itself (a hidden
+// record beside the file says what it wrote last), they are first kept as
+// cannedBackupPath, and nothing is written if that fails.
+CannedSave saveCannedReplies(const GbkText& path, const CannedReplyFile& file, const ByteBuffer* onDisk = nullptr);
 
 } // namespace liaison

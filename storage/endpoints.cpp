@@ -1,6 +1,8 @@
 #include "storage/endpoints.h"
 
-#include <fstream>
+#include "text/file_ops.h"
+
+#include <sstream>
 
 namespace liaison {
 namespace {
@@ -42,9 +44,11 @@ Endpoints readEndpointsFor(const std::string& shippedFolder)
 Endpoints readEndpoints(const std::string& nativePath, Endpoints base)
 {
     Endpoints endpoints = std::move(base);
-    std::ifstream file(nativePath, std::ios::binary);
-    if (!file)
+    // A FIFO or a device by that name is not read (it could block).
+    const FileRead read = readRegularFile(nativePath, 1024 * 1024);
+    if (!read.ok())
         return endpoints;
+    std::istringstream file(read.bytes);
 
     std::string line;
     bool first = true;

@@ -147,22 +147,16 @@ std::optional<std::vector<MemoryPair>> parseMemoryFile(const ByteBuffer& data)
 MemoryFileLoad loadMemoryFile(const std::string& path, std::int64_t now)
 {
     MemoryFileLoad load;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    std::optional<std::vector<MemoryPair>> pairs;
-    if (!file) {
-        if (errno == ENOENT)
-            return load;
-    } else {
-        ByteBuffer data;
-        char buffer[65536];
-        std::size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-            data.append(buffer, n);
-        const bool failed = std::ferror(file) != 0;
-        std::fclose(file);
-        if (!failed)
-            pairs = parseMemoryFile(data);
+    FileRead read = readRegularFile(path);
+    if (read.refusal == FileRefusal::Missing)
+        return load;
+    if (read.refusal == FileRefusal::NotRegular) {
+        load.notRegular = true;
+        return load;
     }
+    std::optional<std::vector<MemoryPair>> pairs;
+    if (read.ok())
+        pairs = parseMemoryFile(read.bytes);
     if (pairs) {
         load.pairs = std::move(*pairs);
         return load;

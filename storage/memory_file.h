@@ -28,10 +28,13 @@ struct MemoryFileLoad {
     // program then starts with an empty memory and never writes over it.
     std::string setAsideAs;
     bool setAsideFailed = false; // unreadable and could not be moved: leave the file alone
+    // Something other than a regular file has the name (a FIFO, a device, a
+    // folder): never read, moved nor written over.
+    bool notRegular = false;
 };
 // Reads `path` (UTF-8 file-system name); a missing file is an empty memory.
 // An unreadable one is renamed to "<path>.unreadable-<YYYYMMDD-HHMMSS>" of
-// `now` (seconds since the epoch).
+// `now` (seconds since the epoch). Never blocks on a FIFO or a device.
 MemoryFileLoad loadMemoryFile(const std::string& path, std::int64_t now);
 // False when the file could not be replaced; the old one is then whole.
 bool saveMemoryFile(const std::string& path, const ByteBuffer& data);

@@ -1,11 +1,16 @@
 #include "text/diagnostic_log.h"
 
+#include "text/file_ops.h"
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace liaison::diag {
 
@@ -46,12 +51,28 @@ std::size_t fileSize(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
 }
 
+// Only a regular file: a FIFO or a device by the log's name would block or
+// swallow the lines. Nothing (no file log) when it is not one.
+std::FILE* openLog(const std::string& path)
+{
+    const int fd = openRegularFile(path, O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (fd < 0) {
+        if (errno == EINVAL)
+            std::fputs(("log: " + path + " is not a regular file; not written\n").c_str(), stderr);
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
 // Under the sink's lock.
 void rotate(Sink& s)
 {
     std::fclose(s.file);
     std::rename(s.path.c_str(), (s.path + ".1").c_str());
-    s.file = std::fopen(s.path.c_str(), "ab");
+    s.file = openLog(s.path);
     s.size = 0;
 }
 
@@ -90,7 +111,7 @@ void openFile(const std::string& path, std::size_t capBytes)
         std::fclose(s.file);
     s.path = path;
     s.cap = capBytes;
-    s.file = std::fopen(path.c_str(), "ab");
+    s.file = openLog(path);
     s.size = s.file ? fileSize(path) : 0;
 }
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -95,35 +96,86 @@ std::string nativePath(const GbkText& path)
     return gbkToUtf8(replaceText(path, kBackslash, kSlash));
 }
 
-ByteBuffer readWholeFile(const GbkText& path)
+int openRegularFile(const std::string& nativePath, int flags, mode_t mode)
 {
-    if (path.empty())
-        return ByteBuffer();
-    // O_NONBLOCK: a FIFO by that name must not hang the caller; regular
-    // files read as usual.
-    UniqueFd fd(::open(nativePath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer (nor
+    // one for writing for a reader); on a regular file it changes nothing.
+    UniqueFd fd(::open(nativePath.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, mode));
     if (fd.get() < 0)
-        return ByteBuffer();
+        return -1;
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
-        return ByteBuffer();
-    ByteBuffer out(static_cast<std::size_t>(st.st_size), '\0');
+    if (::fstat(fd.get(), &st) != 0)
+        return -1;
+    if (!S_ISREG(st.st_mode)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status != -1)
+        ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK);
+    return fd.release();
+}
+
+FileRead readRegularFile(const std::string& nativePath, std::size_t maxBytes)
+{
+    FileRead read;
+    UniqueFd fd(openRegularFile(nativePath, O_RDONLY));
+    struct stat st {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) {
+        read.error = errno;
+        read.refusal = read.error == ENOENT                ? FileRefusal::Missing
+            : read.error == EINVAL || read.error == EISDIR ? FileRefusal::NotRegular
+                                                           : FileRefusal::Failed;
+        return read;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        read.refusal = FileRefusal::TooLarge;
+        return read;
+    }
+    read.bytes.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
+    for (;;) {
+        if (got == read.bytes.size()) {
+            // It may have grown since fstat: read on, within the limit.
+            if (read.bytes.size() >= maxBytes)
+                break;
+            read.bytes.resize(std::min(maxBytes, read.bytes.size() + 65536));
+        }
+        const ssize_t n = ::read(fd.get(), read.bytes.data() + got, read.bytes.size() - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (got == 0)
-                return ByteBuffer();
-            break;
+            read.error = errno;
+            read.refusal = FileRefusal::Failed;
+            read.bytes.clear();
+            return read;
         }
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
     }
-    out.resize(got);
-    return out;
+    read.bytes.resize(got);
+    return read;
+}
+
+std::string describeRefusal(const FileRead& read)
+{
+    switch (read.refusal) {
+    case FileRefusal::None: return "read";
+    case FileRefusal::Missing: return "does not exist";
+    case FileRefusal::NotRegular: return "is not a regular file";
+    case FileRefusal::TooLarge: return "is too large";
+    case FileRefusal::Failed: break;
+    }
+    return std::string("could not be read: ") + std::strerror(read.error);
+}
+
+ByteBuffer readWholeFile(const GbkText& path)
+{
+    if (path.empty())
+        return ByteBuffer();
+    FileRead read = readRegularFile(nativePath(path));
+    return read.ok() ? std::move(read.bytes) : ByteBuffer();
 }
 
 GbkText readTextFile(const GbkText& path)
@@ -156,7 +208,7 @@ bool replaceFile(const GbkText& path, const ByteBuffer& data, bool privateFile)
         }
         // A file we may not write stays as it is, as a refused open would.
         if (existed && (!S_ISREG(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-            errno = S_ISREG(old.st_mode) ? errno : EISDIR;
+            errno = S_ISREG(old.st_mode) ? errno : EINVAL;
             return false;
         }
     }
@@ -198,7 +250,11 @@ bool writeFile(const GbkText& path, const ByteBuffer& data, bool privateFile)
         return true;
     // The file's name, never its contents; the old file is still whole.
     const int error = errno;
-    diag::warning("files", "could not write " + nativePath(path) + ": " + (error ? std::strerror(error) : "refused"));
+    diag::warning("files",
+        "could not write " + nativePath(path) + ": "
+            + (error == EINVAL ? "not a regular file"
+                    : error    ? std::strerror(error)
+                               : "refused"));
     return false;
 }
 

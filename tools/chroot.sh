@@ -39,16 +39,27 @@ chroot_check_suite() {
 }
 
 # chroot_base <suite>: prints the path of the cached minimal tarball, made
-# first if missing. A half-written tarball never stays behind.
+# first if missing. A half-written tarball never stays behind, and anything
+# but a non-empty regular file where the tarball should be (a folder left by
+# an older run, an empty file) is removed and made again.
 chroot_base() {
   local suite=$1 tar="$LIAISON_CHROOT_CACHE/$1-minbase.tar"
-  if [ ! -s "$tar" ]; then
+  if [ -e "$tar" ] && { [ ! -f "$tar" ] || [ -L "$tar" ] || [ ! -s "$tar" ]; }; then
+    echo "chroot: $tar is not a tarball (a run cut short?); making it again" >&2
+    rm -rf --one-file-system -- "$tar"
+  fi
+  if [ ! -f "$tar" ]; then
     mkdir -p "$LIAISON_CHROOT_CACHE"
+    rm -rf --one-file-system -- "$tar.part"
     local sources=()
     mapfile -t sources < <(chroot_sources "$suite")
     echo "chroot: making the $suite base (mmdebstrap minbase)" >&2
-    nice -n 19 mmdebstrap --quiet --variant=minbase "$suite" "$tar.part" "${sources[@]}" >&2 ||
-      { rm -f "$tar.part"; chroot_fail "mmdebstrap $suite failed"; }
+    # mmdebstrap picks the output format from the name's ending unless told:
+    # "*.part" alone would give a folder.
+    nice -n 19 mmdebstrap --quiet --variant=minbase --format=tar "$suite" "$tar.part" "${sources[@]}" >&2 ||
+      { rm -rf --one-file-system -- "$tar.part"; chroot_fail "mmdebstrap $suite failed"; }
+    [ -f "$tar.part" ] && [ -s "$tar.part" ] ||
+      { rm -rf --one-file-system -- "$tar.part"; chroot_fail "mmdebstrap $suite wrote no tarball"; }
     mv "$tar.part" "$tar"
   fi
   echo "$tar"

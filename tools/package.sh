@@ -68,7 +68,11 @@ fi
 # The chroot with the build dependencies, kept while debian/control is the same.
 key=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$root/debian/control" | sha256sum | cut -c1-16)
 prepared="$LIAISON_CHROOT_CACHE/$suite-build-$key.tar"
-if [ ! -s "$prepared" ]; then
+if [ -e "$prepared" ] && { [ ! -f "$prepared" ] || [ ! -s "$prepared" ]; }; then
+  echo "package: $prepared is not a tarball (a run cut short?); making it again"
+  rm -rf --one-file-system -- "$prepared"
+fi
+if [ ! -f "$prepared" ]; then
   echo "package: installing the build dependencies into a $suite chroot"
   chroot_unpack "$base" "$tree"
   mkdir -p "$tree/var/tmp/control/debian"
@@ -80,7 +84,7 @@ if [ ! -s "$prepared" ]; then
     apt-get clean && rm -rf /var/tmp/control /var/lib/apt/lists/* &&
     useradd -m -s /bin/sh builder' >"$scratch/deps.log" 2>&1 ||
     { tail -n 30 "$scratch/deps.log"; chroot_fail "installing the build dependencies"; }
-  rm -f "$LIAISON_CHROOT_CACHE/$suite"-build-*.tar
+  rm -rf --one-file-system -- "$LIAISON_CHROOT_CACHE/$suite"-build-*.tar
   chroot_pack "$tree" "$prepared"
   chroot_remove "$tree"
   echo "package: build chroot ready after $(( $(date +%s) - started )) s"

@@ -5,7 +5,6 @@
 #include "translate/engine_kinds.h"
 #include "translate/google_engine.h"
 
-#include <fstream>
 #include <sstream>
 
 namespace liaison {
@@ -76,12 +75,9 @@ EngineSettings parseEngineSettings(std::string_view utf8, const std::string& goo
 
 EngineSettings readEngineSettings(const std::string& nativePath, const std::string& googleHost)
 {
-    std::ifstream file(nativePath, std::ios::binary);
-    if (!file)
-        return parseEngineSettings({}, googleHost);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return parseEngineSettings(text.str(), googleHost);
+    // A FIFO or a device by that name is not read (it could block).
+    const FileRead read = readRegularFile(nativePath, 1024 * 1024);
+    return parseEngineSettings(read.ok() ? read.bytes : std::string(), googleHost);
 }
 
 std::string formatEngineSettings(const EngineSettings& settings, const std::string& googleHost)

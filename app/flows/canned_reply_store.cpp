@@ -1,5 +1,6 @@
 #include "app/flows/canned_reply_store.h"
 
+#include "app/run_then_callback.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 
@@ -7,6 +8,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace liaison {
@@ -18,7 +20,7 @@ QString fileName(const GbkText& path)
     return QDir::current().absoluteFilePath(QString::fromStdString(nativePath(path)));
 }
 
-QString noticeOf(const CannedReplyFile& file)
+QString noticeOf(const CannedReplyFile& file, const GbkText& backup)
 {
     QStringList parts;
     if (file.readAsGbk())
@@ -27,17 +29,38 @@ QString noticeOf(const CannedReplyFile& file)
         QStringList numbers;
         for (const int line : file.unreadableLines())
             numbers << QString::number(line);
-        parts << QStringLiteral("常用语.txt 第 %1 行无法读取（缺少制表符、没有代码或代码重复），已原样保留")
+        parts << QStringLiteral(
+            "常用语.txt 第 %1 行无法读取（不是 UTF-8 文字、缺少制表符、没有代码或代码重复），已原样保留")
                      .arg(numbers.join(QStringLiteral("、")));
     }
+    if (!backup.empty())
+        parts << QStringLiteral("原文件已备份为 %1").arg(QString::fromStdString(nativePath(backup)));
     return parts.join(QStringLiteral("。"));
+}
+
+QString refusalNotice(const CannedLoad& load)
+{
+    switch (load.refusal) {
+    case FileRefusal::NotRegular:
+        return QStringLiteral("常用语.txt 不是普通文件（可能是文件夹、管道或设备），未读取，也不会写入");
+    case FileRefusal::TooLarge:
+        return QStringLiteral("常用语.txt 超过 %1 MB，未读取，也不会写入").arg(kCannedRepliesMaxBytes / (1024 * 1024));
+    default: return QStringLiteral("常用语.txt 无法读取，也不会写入");
+    }
 }
 
 } // namespace
 
-CannedReplyStore::CannedReplyStore(GbkText path, QObject* parent)
+// What a read job hands back.
+struct CannedReplyStore::Read {
+    CannedLoad load;
+    CannedReplyIndex index;
+};
+
+CannedReplyStore::CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* parent)
     : QObject(parent)
     , m_path(std::move(path))
+    , m_jobs(jobs)
 {
     m_watcher = new QFileSystemWatcher(this);
     // An editor saves by writing a new file and renaming it over the old
@@ -65,16 +88,48 @@ void CannedReplyStore::watch()
 void CannedReplyStore::reload()
 {
     watch();
-    const bool found = fileExists(m_path);
-    ByteBuffer bytes = found ? readWholeFile(m_path) : ByteBuffer();
-    if (m_loaded && found == m_lastFound && bytes == m_lastBytes)
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
+    runThenCallback(
+        m_jobs, this,
+        [path = m_path] {
+            Read read;
+            read.load = loadCannedReplies(path);
+            read.index = CannedReplyIndex(read.load.file.replies());
+            return read;
+        },
+        [this](Read read) {
+            m_reading = false;
+            adopt(std::move(read));
+            if (m_readAgain) {
+                m_readAgain = false;
+                reload();
+            }
+        });
+}
+
+void CannedReplyStore::adopt(Read read)
+{
+    CannedLoad& load = read.load;
+    const bool refused = load.refusal != FileRefusal::None;
+    if (m_loaded && load.found == m_lastFound && refused == m_refused && load.bytes == m_lastBytes)
         return; // another file of the folder changed, or our own save
     m_loaded = true;
-    m_lastFound = found;
-    m_lastBytes = std::move(bytes);
-    m_file = CannedReplyFile::parse(m_lastBytes);
-    m_index = CannedReplyIndex(m_file.replies());
-    const QString notice = noticeOf(m_file);
+    m_lastFound = load.found;
+    m_refused = refused;
+    m_lastBytes = std::move(load.bytes);
+    m_file = std::move(load.file);
+    m_index = std::move(read.index);
+    if (refused) {
+        diag::warning("canned", "canned replies file " + describeRefusal(FileRead{{}, load.refusal, load.error}));
+        m_notice = refusalNotice(load);
+        emit changed();
+        return;
+    }
+    const QString notice = noticeOf(m_file, m_backup);
     if (notice != m_notice && !notice.isEmpty()) {
         // Line numbers only: the lines themselves are the operator's text.
         std::string lines;
@@ -91,19 +146,29 @@ void CannedReplyStore::reload()
 
 bool CannedReplyStore::save(std::vector<CannedReply> replies)
 {
+    if (!m_loaded || m_refused) {
+        diag::warning("canned",
+            m_loaded ? "canned replies file was refused; not written" : "canned replies not read yet; not written");
+        return false;
+    }
     CannedReplyFile file = m_file;
     file.setReplies(std::move(replies));
-    const ByteBuffer bytes = file.serialize();
-    if (!writeWholeFile(m_path, bytes)) {
+    const CannedSave saved = saveCannedReplies(m_path, file, m_lastFound ? &m_lastBytes : nullptr);
+    if (!saved.backup.empty()) {
+        m_backup = saved.backup;
+        diag::info("canned", "canned replies file kept as it was in " + nativePath(saved.backup));
+    }
+    if (!saved.ok) {
         diag::warning("canned", "canned replies file could not be written");
         return false;
     }
+    const ByteBuffer bytes = file.serialize();
     // The saved file is what is on disk now: no reload for our own write.
     m_file = CannedReplyFile::parse(bytes);
     m_lastBytes = bytes;
     m_lastFound = true;
     m_index = CannedReplyIndex(m_file.replies());
-    m_notice = noticeOf(m_file);
+    m_notice = noticeOf(m_file, m_backup);
     watch();
     emit changed();
     return true;

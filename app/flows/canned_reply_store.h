@@ -1,8 +1,9 @@
 #pragma once
 // The canned replies of this run: "常用语.txt" in the working folder, read
 // at start and again whenever it changes on disk, and written when the
-// operator saves the list. UI thread only; the file is small enough to
-// read in one go (50,000 lines take a few milliseconds).
+// operator saves the list. UI thread only; the reads run as jobs on the
+// pool given (a large file or a slow disk never holds the window), and a
+// file over kCannedRepliesMaxBytes is refused, unread.
 
 #include "storage/canned_ranking.h"
 #include "storage/canned_replies.h"
@@ -11,6 +12,7 @@
 #include <QString>
 
 class QFileSystemWatcher;
+class QThreadPool;
 class QTimer;
 
 namespace liaison {
@@ -18,14 +20,19 @@ namespace liaison {
 class CannedReplyStore : public QObject {
     Q_OBJECT
 public:
-    // Reads the file at once.
-    explicit CannedReplyStore(GbkText path, QObject* parent = nullptr);
+    // Starts reading the file on `jobs`, which outlives the store; the list
+    // is empty until `changed` says it is in.
+    CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* parent = nullptr);
 
     const CannedReplyIndex& index() const { return m_index; }
     const std::vector<CannedReply>& replies() const { return m_index.replies(); }
 
+    // Whether the file has been read (or found missing) once.
+    bool loaded() const { return m_loaded; }
+
     // Writes the list, keeping the file's other lines. False, with the
-    // list unchanged, when the file cannot be written.
+    // list unchanged, when the file cannot be written, is not read yet, or
+    // was refused (then it is never written over).
     bool save(std::vector<CannedReply> replies);
 
     // What the operator should know about the file (unreadable lines, read
@@ -37,10 +44,17 @@ signals:
     void changed();
 
 private:
+    struct Read;
     void reload();
+    void adopt(Read read);
     void watch();
 
     GbkText m_path;
+    QThreadPool& m_jobs;
+    bool m_reading = false;   // a read is under way
+    bool m_readAgain = false; // the file changed while it was
+    bool m_refused = false;   // the file was not read: never written
+    GbkText m_backup;         // the backup made this run, if any
     CannedReplyFile m_file;
     CannedReplyIndex m_index;
     ByteBuffer m_lastBytes;

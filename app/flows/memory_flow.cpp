@@ -75,10 +75,12 @@ void MemoryFlow::startLoading(int delayMs)
 void MemoryFlow::loadOnJob()
 {
     m_load = std::make_shared<LoadSlot>();
+    m_jobsInFlight->fetch_add(1);
     runThenCallback(
         m_jobs, this,
-        [slot = m_load, path = m_path, now = m_now()] {
+        [slot = m_load, path = m_path, now = m_now(), inFlight = m_jobsInFlight] {
             slot->read(path, now);
+            inFlight->fetch_sub(1);
             return true;
         },
         [this](bool) { adoptLoad(); });
@@ -112,6 +114,10 @@ void MemoryFlow::adoptLoad()
         diag::warning("memory", "the translation memory file could not be read; set aside, starting empty");
         say(QStringLiteral("翻译记忆文件无法读取，已改名保存为 %1，翻译记忆从空白开始。")
                 .arg(QString::fromStdString(file.setAsideAs)));
+    } else if (file.notRegular) {
+        m_writable = false;
+        diag::warning("memory", "the translation memory file is not a regular file; not read nor written this run");
+        say(QStringLiteral("翻译记忆文件不是普通文件（可能是管道或设备），本次运行不读取也不写入它。"));
     } else if (file.setAsideFailed) {
         m_writable = false;
         diag::warning("memory", "the translation memory file could not be read nor set aside; not written this run");
@@ -181,9 +187,14 @@ void MemoryFlow::saveNow()
     }
     m_saving = true;
     const std::uint64_t revision = m_memory.revision();
+    m_jobsInFlight->fetch_add(1);
     runThenCallback(
         m_jobs, this,
-        [pairs = m_memory.pairs(), path = m_path] { return saveMemoryFile(path, formatMemoryFile(pairs)); },
+        [pairs = m_memory.pairs(), path = m_path, inFlight = m_jobsInFlight] {
+            const bool ok = saveMemoryFile(path, formatMemoryFile(pairs));
+            inFlight->fetch_sub(1);
+            return ok;
+        },
         [this, revision](bool ok) {
             m_saving = false;
             if (ok) {
@@ -202,6 +213,12 @@ void MemoryFlow::saveNow()
 void MemoryFlow::flush()
 {
     m_saveTimer->stop();
+    if (m_jobsInFlight->load() > 0) {
+        // A read or write of ours never came back (a file system that does
+        // not answer): another write here would hang the same way.
+        diag::warning("memory", "the translation memory file is still busy at exit; not written");
+        return;
+    }
     if (m_loadTimer && m_loadTimer->isActive()) {
         // Closed before the file was read: read it now, so what was taught
         // meanwhile joins it instead of replacing it.

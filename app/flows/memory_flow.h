@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -53,7 +54,8 @@ public:
     // False when nothing was remembered for the input.
     bool forget(const GbkText& input);
     // Shutdown, once the jobs are done: what is not on disk yet is written
-    // here, on the calling thread.
+    // here, on the calling thread. Nothing is, when a job of this flow is
+    // still running (left behind in a file system that does not answer).
     void flush();
 
     TranslationMemory& memory() { return m_memory; }
@@ -96,6 +98,8 @@ private:
     QTimer* m_saveTimer = nullptr;
     QTimer* m_loadTimer = nullptr;
     bool m_loaded = false;
+    // Jobs of this flow started and not yet returned from the file system.
+    std::shared_ptr<std::atomic<int>> m_jobsInFlight = std::make_shared<std::atomic<int>>(0);
     bool m_writable = true; // false: an unreadable file could not be set aside
     bool m_saving = false;
     bool m_saidFailure = false;

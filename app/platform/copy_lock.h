@@ -13,9 +13,11 @@ namespace liaison {
 
 // $XDG_RUNTIME_DIR when it is a folder of this user's that nobody else may
 // enter; else "<temporary folder>/liaison-<uid>", made private (0700) and
-// checked to be this user's own real folder. Empty, with the reason in
-// `why`, when neither can be trusted.
-std::string privateRuntimeFolder(std::string* why);
+// checked to be this user's own real folder (not a link); else, when
+// another user or a link holds that name, "<fallbackParent>/.liaison-<uid>"
+// checked the same way. `note` says why a place was passed over (for the
+// log); empty, with the reason in `why`, when none can be trusted.
+std::string privateRuntimeFolder(const std::string& fallbackParent, std::string* why, std::string* note);
 
 // This user's numeric id, as text: part of the socket's name.
 std::string currentUserId();
@@ -47,7 +49,8 @@ enum class RequestResult {
     NoListener, // nothing listens at the path (none, or not yet)
     NoAnswer,   // connected, but no "ok" in time
 };
-// Sends "<word>\n" and waits at most `timeoutMs` for "ok\n".
+// Sends "<word>\n" and waits at most `timeoutMs` in all, the connection
+// included, for "ok\n". Only a socket is connected to, never a link.
 RequestResult sendCopyRequest(const std::string& socketPath, const std::string& word, int timeoutMs);
 
 } // namespace liaison

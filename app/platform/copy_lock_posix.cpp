@@ -1,5 +1,6 @@
 #include "app/platform/copy_lock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -49,25 +50,33 @@ bool privateFolderOfOurs(const std::string& folder, bool makePrivate, std::strin
 
 } // namespace
 
-std::string privateRuntimeFolder(std::string* why)
+std::string privateRuntimeFolder(const std::string& fallbackParent, std::string* why, std::string* note)
 {
     std::string reason;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (isAbsolute(runtime) && privateFolderOfOurs(runtime, false, &reason))
-        return runtime;
+    if (isAbsolute(runtime)) {
+        if (privateFolderOfOurs(runtime, false, &reason))
+            return runtime;
+        *note = reason;
+    }
 
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = isAbsolute(tmp) ? std::string(tmp) : std::string("/tmp");
-    const std::string folder = base + "/liaison-" + currentUserId();
-    // A folder someone else made first under this name is refused below,
-    // never used or changed.
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        *why = folder + ": " + std::strerror(errno);
-        return {};
+    // A folder or link someone else made first under these names is
+    // refused below, never used or changed.
+    const std::string candidates[] = {base + "/liaison-" + currentUserId(),
+        fallbackParent.empty() ? std::string() : fallbackParent + "/.liaison-" + currentUserId()};
+    for (const std::string& folder : candidates) {
+        if (folder.empty())
+            continue;
+        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            reason = folder + ": " + std::strerror(errno);
+        else if (privateFolderOfOurs(folder, true, &reason))
+            return folder;
+        *note += (note->empty() ? "" : "; ") + reason;
     }
-    if (!privateFolderOfOurs(folder, true, why))
-        return {};
-    return folder;
+    *why = *note;
+    return {};
 }
 
 std::string currentUserId()
@@ -112,20 +121,51 @@ std::unique_ptr<CopyLock> CopyLock::tryTake(const std::string& path, Result* res
 
 RequestResult sendCopyRequest(const std::string& socketPath, const std::string& word, int timeoutMs)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto msLeft = [&deadline] {
+        return static_cast<int>(std::max<long long>(0,
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count()));
+    };
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() > maxSocketPathLength())
         return RequestResult::NoListener;
     std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    struct stat st {};
+    if (lstat(socketPath.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+        return RequestResult::NoListener; // nothing there, or a link or file that no copy made
 
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return RequestResult::NoListener;
-    // A stale socket file (its copy was killed) refuses the connection at
-    // once; so does a file that is no socket at all.
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        close(fd);
-        return RequestResult::NoListener;
+    // Never a blocking connect: with the copy hung, its queue fills and a
+    // blocking connect would wait until it runs again. A full queue
+    // (EAGAIN) is tried again until the deadline; a stale socket file (its
+    // copy was killed) refuses at once.
+    for (;;) {
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
+        if (errno == EINTR)
+            continue;
+        if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (poll(&p, 1, msLeft()) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
+                break;
+            close(fd);
+            return RequestResult::NoAnswer;
+        }
+        if (errno != EAGAIN) {
+            close(fd);
+            return RequestResult::NoListener;
+        }
+        if (msLeft() == 0) {
+            close(fd);
+            return RequestResult::NoAnswer; // there, but not taking connections
+        }
+        poll(nullptr, 0, std::min(20, msLeft()));
     }
     const std::string line = word + "\n";
     if (send(fd, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
@@ -133,22 +173,21 @@ RequestResult sendCopyRequest(const std::string& socketPath, const std::string& 
         return RequestResult::NoAnswer;
     }
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string answer;
     while (answer.size() < 16 && answer.find('\n') == std::string::npos) {
-        const auto left
-            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                  .count();
+        const int left = msLeft();
         if (left <= 0)
             break;
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left));
+        const int ready = poll(&p, 1, left);
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready <= 0)
             break;
         char buffer[16];
         const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
         if (n <= 0)
             break;
         answer.append(buffer, static_cast<std::size_t>(n));

@@ -1,6 +1,6 @@
 #pragma once
-// Requests to end the program that come from outside the window: SIGTERM
-// and SIGINT. They are turned into an ordinary event on the UI thread, so
+// Requests to end the program that come from outside the window: SIGTERM,
+// SIGINT and SIGHUP. They are turned into an ordinary event on the UI thread, so
 // the shutdown sequence runs as for any other close.
 
 #include <QObject>

@@ -4,10 +4,12 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -37,30 +39,43 @@ std::string copyNameFor(const std::string& canonicalFolder, const std::string& u
 CopyClaim claimCopy(const std::string& canonicalFolder, const std::string& word, int waitMs)
 {
     CopyClaim claim;
-    const std::string folder = privateRuntimeFolder(&claim.why);
+    const std::string folder = privateRuntimeFolder(canonicalFolder, &claim.why, &claim.note);
     if (folder.empty())
         return claim;
     claim.socketPath = folder + "/" + copyNameFor(canonicalFolder, currentUserId());
+    const std::string lockPath = claim.socketPath + ".lock";
+    // The lock holds even where the socket cannot be: a later start then
+    // knows a copy runs, though it cannot reach it.
     if (claim.socketPath.size() > maxSocketPathLength()) {
         claim.why = "the socket path is too long: " + claim.socketPath;
-        return claim;
+        claim.socketPath.clear();
     }
-    const std::string lockPath = claim.socketPath + ".lock";
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
         CopyLock::Result result = CopyLock::Result::Failed;
-        claim.lock = CopyLock::tryTake(lockPath, &result, &claim.why);
+        std::string lockWhy;
+        claim.lock = CopyLock::tryTake(lockPath, &result, &lockWhy);
         if (result == CopyLock::Result::Taken) {
             claim.outcome = CopyClaim::Outcome::First;
             return claim;
         }
-        if (result == CopyLock::Result::Failed)
+        if (result == CopyLock::Result::Failed) {
+            claim.why = lockWhy;
             return claim;
+        }
+        if (claim.socketPath.empty()) {
+            claim.outcome = CopyClaim::Outcome::NotAnswered;
+            return claim;
+        }
         // Held: a live copy. It listens once it is up; until then (or
         // while it is ending) nothing answers, and the lock is tried again,
         // so a copy that ends meanwhile leaves the place to this one.
-        switch (sendCopyRequest(claim.socketPath, word, kAnswerTimeoutMs)) {
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                  .count();
+        const int answerMs = static_cast<int>(std::clamp<long long>(left, 1, kAnswerTimeoutMs));
+        switch (sendCopyRequest(claim.socketPath, word, answerMs)) {
         case RequestResult::Answered: claim.outcome = CopyClaim::Outcome::Delivered; return claim;
         case RequestResult::NoAnswer: claim.outcome = CopyClaim::Outcome::NotAnswered; return claim;
         case RequestResult::NoListener: break;
@@ -88,8 +103,10 @@ bool CopyServer::listen(const std::string& socketPath, std::string* why)
 {
     const QString path = QString::fromStdString(socketPath);
     // The lock is ours, so no live copy listens here: a file left at the
-    // path is a killed copy's socket, or something that is no socket.
-    if (QFile::exists(path) && !QLocalServer::removeServer(path) && !QFile::remove(path)) {
+    // path is a killed copy's socket, or something that is no socket (a
+    // link is removed, never followed).
+    const bool taken = QFileInfo(path).isSymLink() || QFile::exists(path);
+    if (taken && !QLocalServer::removeServer(path) && !QFile::remove(path)) {
         *why = "cannot replace " + socketPath;
         return false;
     }

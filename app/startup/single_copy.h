@@ -27,13 +27,14 @@ struct CopyClaim {
     enum class Outcome {
         First,       // no copy runs: this process holds the lock
         Delivered,   // the running copy took the request
-        NotAnswered, // a copy runs but did not answer in time
+        NotAnswered, // a copy runs but did not answer in time, or cannot be reached
         Unguarded,   // no private place for a lock: one copy is not kept
     };
     Outcome outcome = Outcome::Unguarded;
     std::unique_ptr<CopyLock> lock; // First: held until this copy ends
-    std::string socketPath;         // where the first copy listens
-    std::string why;                // Unguarded: the reason
+    std::string socketPath;         // where the first copy listens; empty when it cannot
+    std::string why;                // Unguarded, or no socket: the reason
+    std::string note;               // places passed over as not safe (for the log)
 };
 
 // Takes the folder's lock, or passes `word` to the copy that holds it.

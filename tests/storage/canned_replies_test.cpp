@@ -8,8 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace liaison;
 using liaison::test::TempProgramDir;
@@ -152,8 +160,133 @@ TEST_F(TempProgramDirTest, CannedRepliesMissingFileIsAnEmptyListAndASaveCreatesI
     EXPECT_TRUE(load.file.replies().empty());
 
     load.file.setReplies({{"hi", "您好", "Hello"}});
-    ASSERT_TRUE(saveCannedReplies(cannedRepliesPath(), load.file));
+    ASSERT_TRUE(saveCannedReplies(cannedRepliesPath(), load.file).ok);
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("常用语.txt")), "hi\t您好\tHello\n");
+}
+
+// The encoding is judged line by line: a UTF-8 file with a stray line is
+// UTF-8, and that line stays byte for byte; a GBK file is GBK. A save after
+// a change never rewrites an unchanged line in another encoding.
+TEST(CannedReplyFileTest, EncodingIsJudgedByLines)
+{
+    const std::string gbkLine = utf8ToGbk("c3\t再见\tBye").bytes(); // not UTF-8
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readAsGbk;
+        std::vector<int> unreadable;
+        std::vector<std::string> codes;
+        std::string saved; // after adding {"z9", "新的", "New"}
+    } rows[] = {
+        {"stray byte", "a1\t你好\tHi\nb2\t再\xFF\tx\n", false, {2}, {"a1"},
+            "a1\t你好\tHi\nb2\t再\xFF\tx\nz9\t新的\tNew\n"},
+        {"mixed, UTF-8 first", "a1\t你好\tHi\n" + gbkLine + "\nb2\t谢谢\tThanks\n", false, {2}, {"a1", "b2"},
+            "a1\t你好\tHi\n" + gbkLine + "\nb2\t谢谢\tThanks\nz9\t新的\tNew\n"},
+        {"GBK", utf8ToGbk("a1\t你好\tHi\r\nb2\t再见\tBye\r\n").bytes(), true, {}, {"a1", "b2"},
+            "a1\t你好\tHi\r\nb2\t再见\tBye\r\nz9\t新的\tNew\r\n"},
+        // "谢谢" in GBK is valid UTF-8 by chance.
+        {"GBK with an ASCII line", utf8ToGbk("a1\tabc\tHi\nb2\t再见\tBye\nc3\t谢谢\n").bytes(), true, {},
+            {"a1", "b2", "c3"}, "a1\tabc\tHi\nb2\t再见\tBye\nc3\t谢谢\nz9\t新的\tNew\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        CannedReplyFile file = CannedReplyFile::parse(row.bytes);
+        EXPECT_EQ(file.readAsGbk(), row.readAsGbk);
+        EXPECT_EQ(file.unreadableLines(), row.unreadable);
+        std::vector<std::string> codes;
+        for (const CannedReply& reply : file.replies())
+            codes.push_back(reply.code);
+        EXPECT_EQ(codes, row.codes);
+        std::vector<CannedReply> replies = file.replies();
+        replies.push_back({"z9", "新的", "New"});
+        file.setReplies(replies);
+        EXPECT_EQ(file.serialize(), row.saved);
+    }
+}
+
+// What is not a regular file, or is over the limit, is refused unread.
+TEST_F(TempProgramDirTest, CannedRepliesRefuseHostileFiles)
+{
+    const std::string path = programDir.file("常用语.txt");
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        FileRefusal refusal;
+    } rows[] = {
+        {"FIFO", [&] { ::mkfifo(path.c_str(), 0600); }, FileRefusal::NotRegular},
+        {"folder", [&] { std::filesystem::create_directory(path); }, FileRefusal::NotRegular},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", path); }, FileRefusal::NotRegular},
+        {"100 MB",
+            [&] { std::filesystem::resize_file((TempProgramDir::writeNative(path, "a\tb\n"), path), 100 << 20); },
+            FileRefusal::TooLarge},
+        {"just under the limit",
+            [&] {
+                TempProgramDir::writeNative(path, "a\tb\n");
+                std::filesystem::resize_file(path, kCannedRepliesMaxBytes);
+            },
+            FileRefusal::None},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(path);
+        row.make();
+        const CannedLoad load = loadCannedReplies(cannedRepliesPath());
+        EXPECT_TRUE(load.found);
+        EXPECT_EQ(load.refusal, row.refusal);
+        EXPECT_EQ(load.bytes.empty(), row.refusal != FileRefusal::None);
+    }
+}
+
+// The file as someone else wrote it is kept once, beside it, before the
+// program first rewrites it; the program's own writes are not backed up.
+TEST_F(TempProgramDirTest, CannedRepliesKeepTheFileAsItWasBeforeTheFirstRewrite)
+{
+    const std::string path = programDir.file("常用语.txt");
+    const std::string backup = programDir.file("常用语.txt.bak");
+    const std::string byHand = "a1\t你好\tHi\nb2\t再\xFF\tx\n";
+    TempProgramDir::writeNative(path, byHand);
+
+    CannedLoad load = loadCannedReplies(cannedRepliesPath());
+    load.file.setReplies({{"a1", "你好", "Hi"}, {"c3", "谢谢", ""}});
+    CannedSave saved = saveCannedReplies(cannedRepliesPath(), load.file, &load.bytes);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.backup, cannedBackupPath(cannedRepliesPath()));
+    EXPECT_EQ(TempProgramDir::readNative(backup), byHand);
+    EXPECT_EQ(TempProgramDir::readNative(path), "a1\t你好\tHi\nb2\t再\xFF\tx\nc3\t谢谢\n");
+
+    // Our own file, rewritten: no new backup.
+    load = loadCannedReplies(cannedRepliesPath());
+    load.file.setReplies({{"a1", "你好", "Hi"}});
+    saved = saveCannedReplies(cannedRepliesPath(), load.file, &load.bytes);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_TRUE(saved.backup.empty());
+    EXPECT_EQ(TempProgramDir::readNative(backup), byHand);
+
+    // Edited by hand since: backed up again before the rewrite.
+    TempProgramDir::writeNative(path, "x1\t手改\n");
+    load = loadCannedReplies(cannedRepliesPath());
+    load.file.setReplies({});
+    ASSERT_TRUE(saveCannedReplies(cannedRepliesPath(), load.file, &load.bytes).ok);
+    EXPECT_EQ(TempProgramDir::readNative(backup), "x1\t手改\n");
+
+    // No room for the backup (a file size limit stands in for a full
+    // disk): the file is not rewritten either.
+    const std::string large(4000, 'x');
+    TempProgramDir::writeNative(path, "big\t" + large + "\n");
+    load = loadCannedReplies(cannedRepliesPath());
+    load.file.setReplies({});
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(saveCannedReplies(cannedRepliesPath(), load.file, &load.bytes).ok ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "saved without a backup";
+    EXPECT_EQ(TempProgramDir::readNative(path), "big\t" + large + "\n");
 }
 
 TEST(CannedReplyFileTest, RepliesThatCannotBeSavedAreRefused)

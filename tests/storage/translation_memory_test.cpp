@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace liaison;
 using liaison::test::TempProgramDir;
@@ -147,6 +152,44 @@ TEST_F(MemoryFileOnDisk, AnUnreadableFileIsSetAsideNotLost)
     EXPECT_EQ(load.setAsideAs.rfind(path + ".unreadable-", 0), 0u) << load.setAsideAs;
     EXPECT_FALSE(TempProgramDir::existsNative(path));
     EXPECT_EQ(TempProgramDir::readNative(load.setAsideAs), "not a memory file\n");
+}
+
+// Something other than a regular file by the memory's name is neither read
+// (a FIFO would block the job for ever) nor moved aside nor written over.
+TEST_F(MemoryFileOnDisk, WhatIsNotARegularFileIsLeftAlone)
+{
+    const std::string path = programDir.file(kMemoryFileName);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } rows[] = {
+        {"FIFO", [&] { ::mkfifo(path.c_str(), 0600); }},
+        {"folder", [&] { std::filesystem::create_directory(path); }},
+        {"link to a device", [&] { std::filesystem::create_symlink("/dev/zero", path); }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove_all(path);
+        row.make();
+        const pid_t child = ::fork(); // a read that blocks fails the row, not the run
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const MemoryFileLoad load = loadMemoryFile(path, 0);
+            ::_exit(load.notRegular && load.setAsideAs.empty() && !saveMemoryFile(path, "x\ty\t2026-01-02T03:04:05Z\n")
+                    ? 0
+                    : 1);
+        }
+        int status = -1;
+        for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) != child; ++i)
+            ::usleep(50000);
+        if (status == -1) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, nullptr, 0);
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(programDir.path()), {}), 1)
+            << "set aside or written";
+    }
 }
 
 } // namespace

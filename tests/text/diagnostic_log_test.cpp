@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace liaison {
 namespace {
@@ -119,6 +122,28 @@ TEST_F(DiagnosticLogTest, UnwritableFolderIsNoFailure)
     diag::openFile("no/such/folder/liaison.log");
     diag::warning("app", "goes nowhere, quietly");
     EXPECT_FALSE(exists("no"));
+}
+
+// A FIFO or a device by the log's name is not written to, and opening it
+// does not wait for a reader (the program would never start).
+TEST_F(DiagnosticLogTest, OnlyARegularFileIsALog)
+{
+    ASSERT_EQ(::mkfifo("liaison.log", 0600), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        diag::openFile("liaison.log");
+        diag::warning("app", "to stderr alone");
+        ::_exit(0);
+    }
+    int status = -1;
+    for (int i = 0; i < 100 && ::waitpid(child, &status, WNOHANG) != child; ++i)
+        ::usleep(50000);
+    if (status == -1) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "opening the log blocked";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +70,77 @@ TEST_F(FileOps, ReadingGivesTheExactBytesOrNothing)
         EXPECT_EQ(readWholeFile(GbkText(c.path)), c.bytes);
         EXPECT_EQ(readTextFile(GbkText(c.path)).bytes(), c.text);
     }
+}
+
+// Runs `work` in a child process: true when it ended within the limit (a
+// call that blocks for ever fails the test instead of hanging it).
+template <typename Work> bool endsWithin(Work work, int seconds)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    for (int i = 0; i < seconds * 20; ++i) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        ::usleep(50000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return false;
+}
+
+// Only regular files are read or opened, whatever has the name; nothing
+// waits on a FIFO or a device, and a file over the limit is not read.
+TEST_F(FileOps, OnlyRegularFilesAreOpened)
+{
+    put("plain.txt", "abc");
+    fs::create_directory(programDir.file("dir"));
+    ::mkfifo(programDir.file("fifo").c_str(), 0600);
+    fs::create_symlink(programDir.file("plain.txt"), programDir.file("link-to-plain"));
+    fs::create_symlink(programDir.file("fifo"), programDir.file("link-to-fifo"));
+    fs::create_symlink("/dev/zero", programDir.file("device"));
+    { // sparse: no disk space taken
+        const int fd = ::open(programDir.file("big").c_str(), O_WRONLY | O_CREAT, 0600);
+        ASSERT_EQ(::ftruncate(fd, 100 * 1024 * 1024), 0);
+        ::close(fd);
+    }
+    const struct {
+        const char* name;
+        FileRefusal refusal;
+        std::string bytes;
+    } rows[] = {
+        {"plain.txt", FileRefusal::None, "abc"},
+        {"link-to-plain", FileRefusal::None, "abc"},
+        {"missing", FileRefusal::Missing, ""},
+        {"dir", FileRefusal::NotRegular, ""},
+        {"fifo", FileRefusal::NotRegular, ""},
+        {"link-to-fifo", FileRefusal::NotRegular, ""},
+        {"device", FileRefusal::NotRegular, ""}, // endless
+        {"big", FileRefusal::TooLarge, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = programDir.file(row.name);
+        FileRead read;
+        EXPECT_TRUE(endsWithin([&] { read = readRegularFile(path, 20 * 1024 * 1024); }, 5));
+        read = readRegularFile(path, 20 * 1024 * 1024);
+        EXPECT_EQ(read.refusal, row.refusal) << describeRefusal(read);
+        EXPECT_EQ(read.bytes, row.bytes);
+    }
+    // Opening for writing: a FIFO with no reader, and one with a reader.
+    for (const bool withReader : {false, true}) {
+        SCOPED_TRACE(withReader ? "FIFO with a reader" : "FIFO");
+        const int reader = withReader ? ::open(programDir.file("fifo").c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        EXPECT_TRUE(endsWithin(
+            [&] { ::_exit(openRegularFile(programDir.file("fifo"), O_WRONLY | O_APPEND | O_CREAT, 0600) < 0 ? 0 : 1); },
+            5));
+        if (reader >= 0)
+            ::close(reader);
+    }
+    EXPECT_GE(openRegularFile(programDir.file("plain.txt"), O_WRONLY | O_APPEND), 0);
 }
 
 TEST_F(FileOps, WriteReplacesTheWholeFile)

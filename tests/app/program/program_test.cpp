@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <future>
+#include <memory>
 
 using namespace liaison;
 using namespace liaison::test;
@@ -168,6 +170,23 @@ TEST_F(ProgramTest, ShutdownSequenceRunsOnce)
     window().close();
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(TempProgramDir::readNative(programDir.file("setting.ini")), "kept");
+}
+
+// A job stuck in the file system (a hung network mount) holds shutdown
+// for a bounded time only; the settings are saved and the program ends.
+TEST_F(ProgramTest, AStuckJobIsLeftBehindAndTheStateIsSaved)
+{
+    startProgram();
+    QSignalSpy finished(program.get(), &Program::finished);
+    controls().accountBox->setText(gbk("operator"));
+    auto release = std::make_shared<std::promise<void>>();
+    program->jobs().start([stuck = release->get_future().share()] { stuck.wait(); });
+
+    window().close();
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_NE(readGbkFileAsUtf8("setting.ini").find("operator"), std::string::npos);
+    program.reset(); // nor does the end of the program wait for it
+    release->set_value();
 }
 
 // SIGTERM and the session's end close the window whatever its state.

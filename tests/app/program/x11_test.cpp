@@ -1,5 +1,5 @@
 // Tests on the real X display: the global F2 grab, and the real executable
-// ending through the shutdown sequence on SIGTERM and SIGINT.
+// ending through the shutdown sequence on SIGTERM, SIGINT and SIGHUP.
 
 #include "app/controls/label.h"
 #include "program_fixture.h"
@@ -207,7 +207,7 @@ protected:
 
 TEST_F(ExecutableTest, TerminationSignalsRunTheShutdownSequence)
 {
-    for (int signal : {SIGTERM, SIGINT}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         std::filesystem::remove_all(programDir.file("聊天记录"));
         std::filesystem::remove(programDir.file("setting.ini"));
         launch();

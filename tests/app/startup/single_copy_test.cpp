@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -291,6 +293,101 @@ TEST_F(SingleCopyTest, NothingUntrustedIsUsed)
     EXPECT_TRUE(upAndShown(second, socketOf(a, fallback))) << second.err();
     EXPECT_TRUE(fs::is_empty(foreign));
     EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+}
+
+// With no runtime folder of the session, a place in the temporary folder
+// that another user or a link holds first is passed over for one under the
+// data folder, said in the log; a command still reaches the running copy
+// and never starts a second one.
+TEST_F(SingleCopyTest, AnotherUsersPlaceIsNeverUsed)
+{
+    env["XDG_RUNTIME_DIR"] = "";
+    const fs::path taken = root / "tmp" / ("liaison-" + currentUserId());
+    const fs::path elsewhere = root / "elsewhere";
+    const struct {
+        const char* name;
+        std::function<bool()> make; // false: cannot be set up here
+    } rows[] = {
+        {"another user's folder",
+            [&] {
+                fs::create_directory(taken);
+                return geteuid() == 0 && chown(taken.c_str(), 65534, 65534) == 0;
+            }},
+        {"a link to a folder of ours",
+            [&] {
+                fs::create_directory(elsewhere);
+                fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+                fs::create_directory_symlink(elsewhere, taken);
+                return true;
+            }},
+    };
+    const fs::path a = programFolder("a");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(taken);
+        fs::remove_all(elsewhere);
+        if (!row.make()) {
+            ADD_FAILURE() << "giving a folder to another user needs root";
+            continue;
+        }
+        const fs::path fallback = fs::canonical(a) / (".liaison-" + currentUserId());
+        CopyRun& first = start(a);
+        ASSERT_TRUE(upAndShown(first, socketOf(a, fallback))) << first.err();
+        EXPECT_EQ(fs::status(fallback).permissions(), fs::perms::owner_all);
+        EXPECT_NE(readAll(a / "liaison.log").find("runtime folder not safe"), std::string::npos);
+
+        CopyRun& toggle = start(a, {"--toggle"});
+        EXPECT_EQ(toggle.exitStatus(10s), 0) << toggle.err();
+        EXPECT_TRUE(waitFor([&] { return !first.windowShown(); }, 5s));
+        EXPECT_FALSE(toggle.windowShown());
+        EXPECT_FALSE(fs::exists(elsewhere) && !fs::is_empty(elsewhere)) << "a link was followed";
+        first.kill(SIGKILL);
+        toggle.kill(SIGKILL);
+    }
+}
+
+// A copy that hangs (stopped) fills its listen queue: each of many
+// commands at once still ends, in words, with a failure status.
+TEST_F(SingleCopyTest, AHungCopyHoldsNoStart)
+{
+    const fs::path a = programFolder("a");
+    CopyRun& first = start(a);
+    ASSERT_TRUE(upAndShown(first, socketOf(a, runtime))) << first.err();
+    first.kill(SIGSTOP);
+    std::vector<CopyRun*> commands;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i)
+        commands.push_back(&start(a, {"--toggle"}));
+    int ended = 0;
+    for (CopyRun* command : commands) {
+        const std::optional<int> status = command->exitStatus(30s);
+        if (!status)
+            continue;
+        ++ended;
+        EXPECT_EQ(*status, 1) << command->err();
+        EXPECT_NE(command->err().find("did not answer"), std::string::npos) << command->err();
+    }
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(ended, 60) << "commands still waiting for the hung copy";
+    std::printf("60 commands against a hung copy ended after %.1f s\n", seconds);
+    first.kill(SIGCONT);
+}
+
+// A FIFO where the memory file should be holds neither the job that reads
+// it nor the end: TERM still ends the program with its settings saved.
+TEST_F(SingleCopyTest, AFifoForTheMemoryHoldsNothing)
+{
+    const fs::path a = programFolder("a");
+    ASSERT_EQ(mkfifo((a / "翻译记忆.txt").c_str(), 0600), 0);
+    CopyRun& run = start(a);
+    ASSERT_TRUE(upAndShown(run, socketOf(a, runtime))) << run.err();
+    waitFor([] { return false; }, 1500ms); // the memory is read a moment after start
+    ASSERT_FALSE(fs::exists(a / "setting.ini"));
+    run.kill(SIGTERM);
+    EXPECT_EQ(run.exitStatus(15s), 0) << run.err();
+    EXPECT_TRUE(fs::exists(a / "setting.ini"));
+    EXPECT_NE(readAll(a / "liaison.log").find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(fs::is_fifo(a / "翻译记忆.txt"));
 }
 
 } // namespace
