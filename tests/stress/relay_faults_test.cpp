@@ -213,7 +213,15 @@ TEST(RelayFaultTest, BadAnswersLogNothingFalseAndGoodOnesFollow)
 
     p.sim().setAnswer(StressProgram::kAccount, "api.asp", "[tobrin]operator after");
     p.sim().customerSays(StressProgram::kAccount, "customer after");
-    ASSERT_TRUE(waitFor([&] { return p.readTodayLog().find(entryBody("customer after")) != std::string::npos; }, 10s));
+    // The two pages are set one after the other, so a poll between the two
+    // may bring the customer's line a poll before the operator's.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::string log = p.readTodayLog();
+            return log.find(entryBody("customer after")) != std::string::npos
+                && log.find(entryBody("operator after")) != std::string::npos;
+        },
+        10s));
     const std::string log = p.readTodayLog();
     EXPECT_EQ(occurrences(log, entryBody("operator after")), 1u);
     EXPECT_EQ(occurrences(log, entryBody("customer after")), 1u);
