@@ -48,6 +48,8 @@ liaison_build() {
   local launcher=()
   if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    # Paths relative to the checkout, so clones in other folders share it.
+    export CCACHE_BASEDIR="$LIAISON_ROOT" CCACHE_NOHASHDIR=true
   fi
   cmake -S "$LIAISON_ROOT" -B "$dir" -G Ninja "${launcher[@]}" "$@" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
