@@ -1,7 +1,6 @@
 #include "translate/protected_spans.h"
 
-#include <phonenumbers/phonenumbermatch.h>
-#include <phonenumbers/phonenumbermatcher.h>
+#include <phonenumbers/phonenumber.pb.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -281,24 +280,52 @@ void findTerms(const CodePoints& t, const std::vector<FixedTerm>& terms, Finder&
     }
 }
 
+bool mayBeInPhone(UChar32 c)
+{
+    return isDigit(c) || c == '+' || c == '(' || c == ')' || c == '-' || c == '.' || c == '/' || c == ' ';
+}
+
 void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
 {
     using namespace i18n::phonenumbers;
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    const std::string text(utf8);
-    // China first (the operators' own numbers), then numbers written the
-    // North American way; a number with its "+" is found by either.
-    for (const char* region : {"CN", "US"}) {
-        PhoneNumberMatcher matcher(util, text, region, PhoneNumberMatcher::VALID, 50);
-        PhoneNumberMatch match;
-        while (matcher.HasNext() && matcher.Next(&match)) {
-            const auto begin = static_cast<std::size_t>(match.start());
-            const std::size_t end = begin + match.raw_string().size();
-            const auto first = std::lower_bound(t.at.begin(), t.at.end(), begin) - t.at.begin();
-            const auto last = std::lower_bound(t.at.begin(), t.at.end(), end) - t.at.begin();
-            if (t.at[static_cast<std::size_t>(first)] == begin && t.at[static_cast<std::size_t>(last)] == end)
-                finder.offer({static_cast<std::size_t>(first), static_cast<std::size_t>(last), SpanKind::Phone, {}});
+    // Each stretch of digits and their punctuation that holds seven digits
+    // or more is asked whether it is one valid number: far quicker than the
+    // library's matcher over the whole text, which tries every position.
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (!isDigit(t.cp[i]) && t.cp[i] != '+' && t.cp[i] != '(')
+            continue;
+        std::size_t end = i, digits = 0;
+        while (end < t.size() && mayBeInPhone(t.cp[end]))
+            digits += isDigit(t.cp[end++]) ? 1 : 0;
+        std::size_t last = end;
+        while (last > i && !isDigit(t.cp[last - 1]))
+            --last;
+        if (digits >= 7 && digits <= 17 && last > i) {
+            const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
+            // Without a "+", only the shapes of a Chinese or a North American
+            // number are worth a parse: the rest are order numbers.
+            std::size_t d = i;
+            while (!isDigit(t.cp[d]))
+                ++d;
+            const int lead = u_charDigitValue(t.cp[d]);
+            const bool international = t.cp[i] == '+';
+            const bool chinese = lead == 0 || (lead == 1 && digits == 11);
+            const bool american = (digits == 10 && lead >= 2) || (digits == 11 && lead == 1);
+            PhoneNumber number;
+            for (const char* region : {"CN", "US"}) {
+                if (!international && !(region[0] == 'C' ? chinese : american))
+                    continue;
+                if (util.Parse(stretch, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR
+                    && util.IsValidNumber(number)) {
+                    finder.offer({i, last, SpanKind::Phone, {}});
+                    break;
+                }
+                if (international)
+                    break; // the "+" names the country; the region is not read
+            }
         }
+        i = end;
     }
 }
 
