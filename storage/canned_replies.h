@@ -33,10 +33,10 @@ struct CannedReply {
     std::string chinese; // what is put into the input line
     std::string english; // the approved translation; empty when none
     // Approved translations into other languages, in the file's order.
-    std::vector<CannedTranslation> translations;
+    std::vector<CannedTranslation> translations = {};
     // Fields after the English that are not a translation: someone else's,
     // written back as they were.
-    std::vector<std::string> otherFields;
+    std::vector<std::string> otherFields = {};
     friend bool operator==(const CannedReply&, const CannedReply&) = default;
 };
 
