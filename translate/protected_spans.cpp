@@ -359,7 +359,37 @@ bool mayBeInPhone(UChar32 c)
 // again and again (every pause in typing sends the whole reply, and its
 // back-translation holds the same numbers), so each thread keeps the last
 // few hundred answers.
-bool isPhoneNumber(const std::string& stretch, bool international, bool chinese, bool american)
+// What the library is given for a stretch (digits of any script and
+// "+()-./ "): its "+" signs and its digits in ASCII, which the library
+// parses about a third faster and reads exactly as the whole stretch. It
+// drops the leading brackets, keeps a run of leading "+", reads only the
+// digits after it, and never finds an extension in such characters; the
+// one difference is a "+" after anything else, which makes the stretch no
+// number at all, so such a stretch is given as it is (as is one longer than
+// the library reads).
+std::string textToParse(const CodePoints& t, std::size_t first, std::size_t last, std::string_view stretch)
+{
+    std::string out;
+    out.reserve(last - first);
+    std::size_t k = first;
+    while (k < last && t.cp[k] == '(')
+        ++k;
+    while (k < last && t.cp[k] == '+') {
+        out += '+';
+        ++k;
+    }
+    for (; k < last; ++k) {
+        if (t.cp[k] == '+' || stretch.size() > 250)
+            return std::string(stretch);
+        const int digit = digitValue(t.cp[k]);
+        if (digit >= 0)
+            out += static_cast<char>('0' + digit);
+    }
+    return out;
+}
+
+bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
+    bool international, bool chinese, bool american)
 {
     constexpr std::size_t kRemembered = 256;
     thread_local std::unordered_map<std::string, bool> answers;
@@ -368,12 +398,13 @@ bool isPhoneNumber(const std::string& stretch, bool international, bool chinese,
 
     using namespace i18n::phonenumbers;
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    const std::string toParse = textToParse(t, first, last, stretch);
     bool valid = false;
     PhoneNumber number;
     for (const char* region : {"CN", "US"}) {
         if (!international && !(region[0] == 'C' ? chinese : american))
             continue;
-        if (util.Parse(stretch, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR && util.IsValidNumber(number)) {
+        if (util.Parse(toParse, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR && util.IsValidNumber(number)) {
             valid = true;
             break;
         }
@@ -415,7 +446,7 @@ void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
                 continue;
             }
             const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
-            if (isPhoneNumber(stretch, international, chinese, american))
+            if (isPhoneNumber(t, i, last, stretch, international, chinese, american))
                 finder.offer({i, last, SpanKind::Phone, {}});
         }
         i = end;
