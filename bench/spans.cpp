@@ -1,30 +1,64 @@
 // The protected spans of a 500-character chat line: finding, masking and
 // restoring them (what every request to an engine now costs) beside copying
-// the same line, and the same line with nothing to protect.
+// the same line, and the same line with nothing to protect. Phone numbers
+// are asked of the library once and remembered, so the line is measured
+// twice: as it is sent again and again while the operator types, and with
+// phone numbers never seen before.
 
 #include "translate/protected_spans.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
 using namespace liaison;
 
-// About 500 characters of an operator's reply: Chinese, an order number, an
-// email, a phone number, a link and an amount, twice over.
+// One sentence of an operator's reply: Chinese, an order number, a
+// tracking number, an email, a phone number, a link and an amount.
+std::string samplePart(const std::string& phone)
+{
+    return "您好，您的订单 8841-2291-7730 已经发货，运单号 SF1234567890，预计三天内送达。"
+           "如有问题请发邮件到 support@shop-example.com 或致电 "
+        + phone
+        + "，"
+          "也可以在 https://shop.example.com/orders/8841 查看物流。退款 $129.99 已原路返回。"
+          "感谢您的耐心等待，祝您生活愉快，如果还有其他需要请随时联系我们的客服团队。";
+}
+
+// The sentence four times over: 836 characters (1,564 bytes) and 24 spans,
+// four of them the same phone number.
 std::string sampleLine()
 {
-    const std::string part = "您好，您的订单 8841-2291-7730 已经发货，运单号 SF1234567890，预计三天内送达。"
-                             "如有问题请发邮件到 support@shop-example.com 或致电 +1 415 555 0134，"
-                             "也可以在 https://shop.example.com/orders/8841 查看物流。退款 $129.99 已原路返回。"
-                             "感谢您的耐心等待，祝您生活愉快，如果还有其他需要请随时联系我们的客服团队。";
     std::string line;
-    while (line.size() < 1400) // about 500 characters, most of them three bytes
-        line += part;
+    while (line.size() < 1400)
+        line += samplePart("+1 415 555 0134");
     return line;
 }
+
+// The same line with a phone number of its own in each sentence: `count`
+// lines, three times the cache's size in numbers, so none is remembered
+// when it comes round again.
+std::vector<std::string> linesWithNewPhones(int count)
+{
+    std::vector<std::string> lines;
+    int n = 0;
+    for (int k = 0; k < count; ++k) {
+        std::string line;
+        while (line.size() < 1400) {
+            char phone[32];
+            std::snprintf(phone, sizeof phone, "+1 415 555 %04d", 1000 + n++ % 9000);
+            line += samplePart(phone);
+        }
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+constexpr std::size_t kSpansPerLine = 24;
 
 void BM_CopyLine(benchmark::State& state)
 {
@@ -41,6 +75,8 @@ void BM_FindMaskRestore(benchmark::State& state)
 {
     const std::string line = sampleLine();
     const SpanRules rules{true, {{"小米手环8", "Mi Band 8"}, {"Liaison", "Liaison"}}};
+    if (findProtectedSpans(line, rules).size() != kSpansPerLine)
+        state.SkipWithError("the sample line no longer holds its spans");
     for (auto _ : state) {
         const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
         std::optional<std::string> back = restoreSpans(masked.text, masked);
@@ -48,6 +84,23 @@ void BM_FindMaskRestore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FindMaskRestore)->Unit(benchmark::kMicrosecond);
+
+void BM_FindMaskRestoreNewPhones(benchmark::State& state)
+{
+    const std::vector<std::string> lines = linesWithNewPhones(300);
+    const SpanRules rules{true, {{"小米手环8", "Mi Band 8"}, {"Liaison", "Liaison"}}};
+    for (const std::string& line : lines)
+        if (findProtectedSpans(line, rules).size() != kSpansPerLine)
+            state.SkipWithError("a sample line no longer holds its spans");
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[k++ % lines.size()];
+        const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
+        std::optional<std::string> back = restoreSpans(masked.text, masked);
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_FindMaskRestoreNewPhones)->Unit(benchmark::kMicrosecond);
 
 void BM_FindNothing(benchmark::State& state)
 {

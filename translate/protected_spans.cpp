@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <unordered_map>
 
 namespace liaison {
 
@@ -42,10 +44,30 @@ bool isAsciiLetter(UChar32 c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+// Most of a chat line is ASCII or CJK, neither of which needs ICU's tables:
+// no decimal digit lies between U+2E80 and U+9FFF.
+bool mayBeNonAsciiDigit(UChar32 c)
+{
+    return c >= 0x80 && (c < 0x2E80 || c > 0x9FFF);
+}
 // A decimal digit of any script: Arabic-Indic and full-width digits too.
 bool isDigit(UChar32 c)
 {
-    return u_isdigit(c);
+    if (c < 0x80)
+        return c >= '0' && c <= '9';
+    return mayBeNonAsciiDigit(c) && u_isdigit(c);
+}
+// The digit's value, or -1 for anything that is not a decimal digit.
+int digitValue(UChar32 c)
+{
+    if (c < 0x80)
+        return c >= '0' && c <= '9' ? c - '0' : -1;
+    return isDigit(c) ? u_charDigitValue(c) : -1;
+}
+// ASCII letters folded to lower case, everything else as it is.
+UChar32 foldAscii(UChar32 c)
+{
+    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
 }
 bool isCodeChar(UChar32 c)
 {
@@ -118,9 +140,7 @@ bool startsWithAt(const CodePoints& t, std::size_t i, std::u32string_view word, 
     if (i + word.size() > t.size())
         return false;
     for (std::size_t k = 0; k < word.size(); ++k) {
-        UChar32 c = t.cp[i + k];
-        if (ignoreCase && c < 0x80)
-            c = static_cast<UChar32>(u_tolower(c));
+        const UChar32 c = ignoreCase ? foldAscii(t.cp[i + k]) : t.cp[i + k];
         if (c != static_cast<UChar32>(word[k]))
             return false;
     }
@@ -143,7 +163,8 @@ bool endsLink(UChar32 c)
 void findLinks(const CodePoints& t, Finder& finder)
 {
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (i > 0 && isCodeChar(t.cp[i - 1]))
+        const UChar32 first = foldAscii(t.cp[i]);
+        if ((first != 'h' && first != 'w') || (i > 0 && isCodeChar(t.cp[i - 1])))
             continue;
         if (!startsWithAt(t, i, U"http://", true) && !startsWithAt(t, i, U"https://", true)
             && !startsWithAt(t, i, U"www.", true))
@@ -211,8 +232,8 @@ std::size_t bracePlaceholderEnd(const CodePoints& t, std::size_t i, unsigned* nu
         ++j;
     unsigned value = 0;
     std::size_t digits = 0;
-    while (j < t.size() && (u_charDigitValue(t.cp[j]) >= 0 && isDigit(t.cp[j])) && digits < 6) {
-        value = value * 10 + static_cast<unsigned>(u_charDigitValue(t.cp[j]));
+    while (j < t.size() && digitValue(t.cp[j]) >= 0 && digits < 6) {
+        value = value * 10 + static_cast<unsigned>(digitValue(t.cp[j]));
         ++j;
         ++digits;
     }
@@ -225,6 +246,52 @@ std::size_t bracePlaceholderEnd(const CodePoints& t, std::size_t i, unsigned* nu
     if (number)
         *number = value;
     return j + 1;
+}
+
+// The code point starting at byte j of well-formed or malformed UTF-8, read
+// as decode() reads it; *after is where the next one starts.
+UChar32 codePointAt(std::string_view utf8, std::size_t j, std::size_t* after)
+{
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    auto k = static_cast<int32_t>(j);
+    UChar32 c;
+    U8_NEXT(s, k, static_cast<int32_t>(utf8.size()), c);
+    *after = static_cast<std::size_t>(k);
+    return c < 0 ? 0xFFFD : c;
+}
+
+// bracePlaceholderEnd() on the bytes: `i` must start a code point. Returns
+// the byte after the placeholder, or `i`.
+std::size_t bracePlaceholderEndIn(std::string_view s, std::size_t i, unsigned* number)
+{
+    std::size_t next = 0;
+    if (i >= s.size())
+        return i;
+    UChar32 c = codePointAt(s, i, &next);
+    if (c != '{' && c != 0xFF5B)
+        return i;
+    std::size_t j = next;
+    while (j < s.size() && isSpace(codePointAt(s, j, &next)))
+        j = next;
+    unsigned value = 0;
+    std::size_t digits = 0;
+    int digit = 0;
+    while (j < s.size() && digits < 6 && (digit = digitValue(codePointAt(s, j, &next))) >= 0) {
+        value = value * 10 + static_cast<unsigned>(digit);
+        j = next;
+        ++digits;
+    }
+    if (digits == 0)
+        return i;
+    while (j < s.size() && isSpace(codePointAt(s, j, &next)))
+        j = next;
+    if (j >= s.size())
+        return i;
+    c = codePointAt(s, j, &next);
+    if (c != '}' && c != 0xFF5D)
+        return i;
+    *number = value;
+    return next;
 }
 
 void findPlaceholderLookalikes(const CodePoints& t, Finder& finder)
@@ -259,7 +326,7 @@ void findTerms(const CodePoints& t, const std::vector<FixedTerm>& terms, Finder&
         const CodePoints cps = decode(term.source);
         std::u32string folded;
         for (UChar32 c : cps.cp)
-            folded += static_cast<char32_t>(c < 0x80 ? u_tolower(c) : c);
+            folded += static_cast<char32_t>(foldAscii(c));
         if (!folded.empty())
             sought.emplace_back(std::move(folded), &term);
     }
@@ -268,8 +335,9 @@ void findTerms(const CodePoints& t, const std::vector<FixedTerm>& terms, Finder&
     for (const auto& [word, term] : sought) {
         const bool wordLike = isCodeChar(static_cast<UChar32>(word.front()));
         const bool wordEnd = isCodeChar(static_cast<UChar32>(word.back()));
+        const auto head = static_cast<UChar32>(word.front());
         for (std::size_t i = 0; i + word.size() <= t.size(); ++i) {
-            if (!startsWithAt(t, i, word, true))
+            if (foldAscii(t.cp[i]) != head || !startsWithAt(t, i, word, true))
                 continue;
             if (wordLike && i > 0 && !isTermBoundary(t, i - 1))
                 continue;
@@ -285,10 +353,72 @@ bool mayBeInPhone(UChar32 c)
     return isDigit(c) || c == '+' || c == '(' || c == ')' || c == '-' || c == '.' || c == '/' || c == ' ';
 }
 
-void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
+// Whether a stretch of digits and their punctuation is one valid phone
+// number. The answer depends on the stretch alone; a parse costs some 20 µs
+// (the library's regular expressions), and the same numbers are asked about
+// again and again (every pause in typing sends the whole reply, and its
+// back-translation holds the same numbers), so each thread keeps the last
+// few hundred answers.
+// What the library is given for a stretch (digits of any script and
+// "+()-./ "): its "+" signs and its digits in ASCII, which the library
+// parses about a third faster and reads exactly as the whole stretch. It
+// drops the leading brackets, keeps a run of leading "+", reads only the
+// digits after it, and never finds an extension in such characters; the
+// one difference is a "+" after anything else, which makes the stretch no
+// number at all, so such a stretch is given as it is (as is one longer than
+// the library reads).
+std::string textToParse(const CodePoints& t, std::size_t first, std::size_t last, std::string_view stretch)
 {
+    std::string out;
+    out.reserve(last - first);
+    std::size_t k = first;
+    while (k < last && t.cp[k] == '(')
+        ++k;
+    while (k < last && t.cp[k] == '+') {
+        out += '+';
+        ++k;
+    }
+    for (; k < last; ++k) {
+        if (t.cp[k] == '+' || stretch.size() > 250)
+            return std::string(stretch);
+        const int digit = digitValue(t.cp[k]);
+        if (digit >= 0)
+            out += static_cast<char>('0' + digit);
+    }
+    return out;
+}
+
+bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
+    bool international, bool chinese, bool american)
+{
+    constexpr std::size_t kRemembered = 256;
+    thread_local std::unordered_map<std::string, bool> answers;
+    if (const auto it = answers.find(stretch); it != answers.end())
+        return it->second;
+
     using namespace i18n::phonenumbers;
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    const std::string toParse = textToParse(t, first, last, stretch);
+    bool valid = false;
+    PhoneNumber number;
+    for (const char* region : {"CN", "US"}) {
+        if (!international && !(region[0] == 'C' ? chinese : american))
+            continue;
+        if (util.Parse(toParse, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR && util.IsValidNumber(number)) {
+            valid = true;
+            break;
+        }
+        if (international)
+            break; // the "+" names the country; the region is not read
+    }
+    if (answers.size() >= kRemembered)
+        answers.clear();
+    answers.emplace(stretch, valid);
+    return valid;
+}
+
+void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
+{
     // Each stretch of digits and their punctuation that holds seven digits
     // or more is asked whether it is one valid number: far quicker than the
     // library's matcher over the whole text, which tries every position.
@@ -302,28 +432,22 @@ void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
         while (last > i && !isDigit(t.cp[last - 1]))
             --last;
         if (digits >= 7 && digits <= 17 && last > i) {
-            const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
             // Without a "+", only the shapes of a Chinese or a North American
             // number are worth a parse: the rest are order numbers.
             std::size_t d = i;
             while (!isDigit(t.cp[d]))
                 ++d;
-            const int lead = u_charDigitValue(t.cp[d]);
+            const int lead = digitValue(t.cp[d]);
             const bool international = t.cp[i] == '+';
             const bool chinese = lead == 0 || (lead == 1 && digits == 11);
             const bool american = (digits == 10 && lead >= 2) || (digits == 11 && lead == 1);
-            PhoneNumber number;
-            for (const char* region : {"CN", "US"}) {
-                if (!international && !(region[0] == 'C' ? chinese : american))
-                    continue;
-                if (util.Parse(stretch, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR
-                    && util.IsValidNumber(number)) {
-                    finder.offer({i, last, SpanKind::Phone, {}});
-                    break;
-                }
-                if (international)
-                    break; // the "+" names the country; the region is not read
+            if (!international && !chinese && !american) {
+                i = end;
+                continue;
             }
+            const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
+            if (isPhoneNumber(t, i, last, stretch, international, chinese, american))
+                finder.offer({i, last, SpanKind::Phone, {}});
         }
         i = end;
     }
@@ -416,11 +540,20 @@ void findNumbersAndAmounts(const CodePoints& t, Finder& finder)
     }
 }
 
-std::string placeholder(std::size_t n, PlaceholderStyle style)
+void appendPlaceholder(std::string& out, std::size_t n, PlaceholderStyle style)
 {
-    if (style == PlaceholderStyle::XmlTag)
-        return "<x id=\"" + std::to_string(n) + "\"/>";
-    return "{" + std::to_string(n) + "}";
+    std::array<char, 24> digits{};
+    const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), n);
+    const std::string_view number(digits.data(), static_cast<std::size_t>(end - digits.data()));
+    if (style == PlaceholderStyle::XmlTag) {
+        out += "<x id=\"";
+        out += number;
+        out += "\"/>";
+    } else {
+        out += '{';
+        out += number;
+        out += '}';
+    }
 }
 
 void appendXmlEscaped(std::string& out, std::string_view text)
@@ -519,6 +652,7 @@ MaskedText maskSpans(std::string_view utf8, const std::vector<ProtectedSpan>& sp
     MaskedText out;
     out.style = style;
     out.text.reserve(utf8.size() + spans.size() * 8);
+    out.restored.reserve(spans.size());
     std::size_t at = 0;
     for (const ProtectedSpan& span : spans) {
         const std::string_view between = utf8.substr(at, span.begin - at);
@@ -527,7 +661,7 @@ MaskedText maskSpans(std::string_view utf8, const std::vector<ProtectedSpan>& sp
         else
             out.text += between;
         out.restored.push_back(span.restored);
-        out.text += placeholder(out.restored.size(), style);
+        appendPlaceholder(out.text, out.restored.size(), style);
         at = span.end;
     }
     if (style == PlaceholderStyle::XmlTag)
@@ -567,17 +701,22 @@ std::optional<std::string> restoreSpans(std::string_view answer, const MaskedTex
             }
         }
     } else {
-        const CodePoints t = decode(answer);
+        // A placeholder opens with "{" or the first byte of "｛" (EF BD 9B);
+        // neither byte can be inside another character, so the bytes are
+        // searched and only a candidate is read as code points.
         std::size_t copiedTo = 0;
-        for (std::size_t i = 0; i < t.size(); ++i) {
+        for (std::size_t i = 0; i < answer.size(); ++i) {
+            const auto byte = static_cast<unsigned char>(answer[i]);
+            if (byte != '{' && byte != 0xEF)
+                continue;
             unsigned n = 0;
-            const std::size_t end = bracePlaceholderEnd(t, i, &n);
+            const std::size_t end = bracePlaceholderEndIn(answer, i, &n);
             if (end == i)
                 continue;
-            out.append(answer.substr(copiedTo, t.at[i] - copiedTo));
+            out.append(answer.substr(copiedTo, i - copiedTo));
             if (!use(n))
                 return std::nullopt;
-            copiedTo = t.at[end];
+            copiedTo = end;
             i = end - 1;
         }
         out.append(answer.substr(copiedTo));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,59 @@ TEST(ProtectedSpans, XmlTagsEscapeTheTextAndComeBackWhole)
     };
     for (const Row& row : rows)
         EXPECT_EQ(restoreSpans(row.answer, masked).has_value(), row.whole) << row.answer;
+}
+
+TEST(ProtectedSpans, PhoneNumbersAreJudgedAlikeOnEveryCall)
+{
+    // Each thread remembers the last few hundred verdicts: asking again, and
+    // asking after far more numbers than it keeps, gives the same answers.
+    const std::string valid = "call +1 415 555 0134 now";
+    const std::string invalid = "call +1 023 555 0134 now"; // no such area code: an order number
+    const std::vector<std::string> phone{"+1 415 555 0134"};
+    const std::vector<std::string> number{"023 555 0134"};
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(spanTexts(valid), phone) << round;
+        EXPECT_EQ(spanTexts(invalid), number) << round;
+        for (int k = 0; k < 600; ++k) {
+            const std::string other = "+1 415 555 " + std::to_string(1000 + k);
+            ASSERT_EQ(spanTexts("tel " + other), std::vector<std::string>{other}) << other;
+        }
+    }
+    EXPECT_EQ(findProtectedSpans(valid, {})[0].kind, SpanKind::Phone);
+    EXPECT_EQ(findProtectedSpans(invalid, {})[0].kind, SpanKind::Number);
+}
+
+TEST(ProtectedSpans, PlaceholdersReadAsEnginesWriteThem)
+{
+    const std::string line = "单号 88412291，电话 13812345678";
+    const MaskedText masked = maskSpans(line, findProtectedSpans(line, {}), PlaceholderStyle::Braces);
+    ASSERT_EQ(masked.text, "单号 {1}，电话 {2}");
+    struct Row {
+        std::string answer;
+        std::optional<std::string> restored;
+    };
+    const Row rows[] = {
+        {"No. {1}, tel {2}", "No. 88412291, tel 13812345678"},
+        {"No. {\xE3\x80\x80"
+         "1\xE3\x80\x80}, tel {\xC2\xA0"
+         "2}",
+            "No. 88412291, tel 13812345678"}, // wide and no-break spaces
+        {"No. \xEF\xBD\x9B"
+         "1}, tel {2\xEF\xBD\x9D",
+            "No. 88412291, tel 13812345678"}, // one bracket full-width
+        {"\xEF\xBD{1}\xEF{2}",
+            "\xEF\xBD"
+            "88412291\xEF"
+            "13812345678"},                                                  // stray bytes kept, brackets read
+        {"No. {\xD9\xA1}, tel {\xD9\xA2}", "No. 88412291, tel 13812345678"}, // Arabic-Indic digits
+        {"No. {0000001}, tel {2}", std::nullopt},                            // too many digits: not ours
+        {"No. {1}, tel {2", std::nullopt},
+        {"No. {1}, tel \xEF\xBD\x9B"
+         "2",
+            std::nullopt},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(restoreSpans(row.answer, masked), row.restored) << row.answer;
 }
 
 TEST(ProtectedSpans, MalformedInputNeverSplitsASequence)
