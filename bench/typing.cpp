@@ -21,6 +21,7 @@
 #include "stress_harness.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,7 +47,15 @@ const std::string kTranslatePath = "/translate_a/single";
 const std::string kFromChinese = kTranslatePath + "?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
 // Twenty characters the demo translator does not know: it answers
 // "[untranslated] " and the text, so every answer shows what was asked.
-const std::string kReply = "we will ship it soon";
+// Each repetition types another one: the program keeps its translations,
+// and an answer it already has would ask the service nothing.
+std::string replyFor(int rep)
+{
+    static const std::array<const char*, 8> verbs{"ship", "send", "post", "move", "pack", "mail", "take", "load"};
+    static const std::array<const char*, 8> whens{"soon", "late", "fast", "next", "then", "here", "over", "back"};
+    const auto n = static_cast<std::size_t>(rep - 1);
+    return std::string("we will ") + verbs[n % 8] + " it " + whens[(n / 8) % 8];
+}
 const std::string kUnknown = "[untranslated] ";
 // Longer than the typing pause plus one answer: no request follows when
 // nothing came for this long.
@@ -281,12 +290,13 @@ struct TypingFigures {
 
 void measureTyping(StressProgram& p, FakeKeyboard& keys, const Options& options, TypingFigures& figures)
 {
-    const std::string finalInput = kFromChinese + percentEncoded(kReply);
-    const std::string finalBack = translationFromEnglish(kUnknown + kReply);
     for (int rep = 1; rep <= options.repetitions; ++rep) {
+        const std::string reply = replyFor(rep);
+        const std::string finalInput = kFromChinese + percentEncoded(reply);
+        const std::string finalBack = translationFromEnglish(kUnknown + reply);
         ensureFocus(p);
         const SimClock clock(p.sim());
-        const auto typed = typeAtEightKeysASecond(keys, kReply);
+        const auto typed = typeAtEightKeysASecond(keys, reply);
         if (!typed) {
             std::printf("  (a) %d: xdotool failed\n", rep);
             figures.requests.add(std::nullopt);
@@ -349,8 +359,13 @@ void measureHotKey(
         p.sim().setFault(kTranslatePath, hung ? fault(FaultKind::Hang) : serviceAnswering(options.serviceMs));
         ensureFocus(p);
         const SimClock clock(p.sim());
+        // Letters of their own for each repetition and service, so no text
+        // is one the program already has a translation of.
+        const auto offset = static_cast<char>((rep - 1) % 13 + (hung ? 13 : 0));
+        const char first = static_cast<char>('a' + offset);
+        const char second = static_cast<char>('z' - offset);
         const auto start = Clock::now();
-        keys.tap('a');
+        keys.tap(first);
         std::this_thread::sleep_for(300ms);
         const auto hide = pressF2AndWait(keys, events, window, false);
         std::this_thread::sleep_for(300ms);
@@ -362,7 +377,7 @@ void measureHotKey(
         // window unmaps only after the key was taken.
         events.forgetPending();
         const auto keyed = Clock::now();
-        keys.tap('b');
+        keys.tap(second);
         keys.tap(FakeKeyboard::kF2);
         const auto hidden = events.waitFor(window, false, 15s);
         std::optional<double> keyThenHide;
@@ -375,7 +390,7 @@ void measureHotKey(
         if (hung) {
             // One request per chain at a time: the new text waits for the
             // hung one to give up.
-            const std::string target = kFromChinese + percentEncoded("ab");
+            const std::string target = kFromChinese + percentEncoded(std::string{first, second});
             const double keyedMs = clock.at(keyed);
             const auto asked = [&]() -> std::optional<double> {
                 for (const RecordedRequest& request : p.requestsTo(target))
@@ -427,12 +442,14 @@ struct SendFigures {
 void measureSend(StressProgram& p, FakeKeyboard& keys, const Options& options, SendFigures& figures)
 {
     const std::string send = p.relayPath("send.asp");
-    const std::string expected = send + "?id=admin&key=" + percentEncoded(kUnknown + kReply);
+    // Past the typing figures' replies, so none is known yet.
     for (int rep = 1; rep <= options.repetitions; ++rep) {
+        const std::string reply = replyFor(options.repetitions + rep);
+        const std::string expected = send + "?id=admin&key=" + percentEncoded(kUnknown + reply);
         ensureFocus(p);
         const SimClock clock(p.sim());
         const std::size_t before = p.countOf(send);
-        const auto typed = typeAtEightKeysASecond(keys, kReply);
+        const auto typed = typeAtEightKeysASecond(keys, reply);
         const auto enter = Clock::now();
         keys.tap(FakeKeyboard::kReturn);
         std::optional<double> enterToSend;
@@ -457,8 +474,10 @@ void measureSend(StressProgram& p, FakeKeyboard& keys, const Options& options, S
     }
 
     // A service that refuses: Enter sends nothing and the reply stays.
-    const std::string refusedReply = "ok";
     for (int rep = 1; rep <= options.repetitions; ++rep) {
+        // Another each time: once the service is back it answers the last
+        // one, which the program then has.
+        const std::string refusedReply = "ok " + std::string(static_cast<std::size_t>(rep), 'k');
         p.sim().setFault(kTranslatePath, fault(FaultKind::Status, 429));
         ensureFocus(p);
         const std::size_t before = p.countOf(send);
