@@ -105,7 +105,7 @@ old_deb="$scratch/old/liaison_${older}_${arch}.deb"
 say "built $(basename "$deb") and $(basename "$old_deb")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#')
-for path in /usr/bin/liaison /usr/lib/liaison/liaison /usr/lib/liaison/chat.mp3 /usr/lib/liaison/chat2.mp3 \
+for path in /usr/bin/liaison /usr/lib/liaison/liaison /usr/lib/liaison/liaison-sound.so /usr/lib/liaison/chat.mp3 /usr/lib/liaison/chat2.mp3 \
             /usr/lib/liaison/installed-for-all-users /usr/share/applications/localhost.liaison.assistant.desktop \
             /usr/share/metainfo/localhost.liaison.assistant.metainfo.xml; do
   grep -qx "$path" <<<"$contents" || fail "$path is not in the package"
