@@ -118,7 +118,7 @@ fi
 depends=$(dpkg-deb -f "$deb" Depends)
 # The names as of any release: Debian 13 renamed some libraries (t64) and
 # ICU carries its version in its name.
-for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libcurl4(t64)?' 'libicu[0-9]+'; do
+for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libcurl4(t64)?' 'libssl3(t64)?' 'libicu[0-9]+'; do
   grep -Eq "(^|[ ,|])$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison Maintainers <maintainers@liaison.invalid>" ] || fail "maintainer field"
