@@ -48,6 +48,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QThreadPool>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -57,6 +58,7 @@ namespace liaison {
 namespace {
 
 constexpr int kMemoryLoadDelayMs = 1000;
+constexpr int kSoundLoadDelayMs = 1000; // after the first frame; long before a poll's sound
 // The skin the window is drawn with, of those the skin engine holds.
 constexpr int kWindowSkin = 13;
 // How long shutdown gives the jobs once their requests are cancelled. A job
@@ -108,7 +110,7 @@ Program::Program(ProgramHooks hooks)
     if (!m_hooks.fatal)
         m_hooks.fatal = showFatalError;
     if (!m_hooks.sounds) {
-        m_ownSounds = std::make_unique<QtSoundPlayer>(m_hooks.shippedFolder);
+        m_ownSounds = std::make_unique<QtSoundPlayer>(m_hooks.shippedFolder, soundModuleIn(m_hooks.shippedFolder));
         m_hooks.sounds = m_ownSounds.get();
     }
 
@@ -191,6 +193,19 @@ bool Program::start()
         m_hooks.fatal(error);
         return false;
     }
+    // The tray icon: a way back to the hidden window on every desktop that
+    // has a tray, marked while a customer message waits unseen. Asking for
+    // the tray waits on the session bus, and the sound module is a dozen
+    // libraries: both after the first frame.
+    m_tray = std::make_unique<TrayFlow>(*m_window);
+    connect(c.customerOriginalBox, &EditBox::textChanged, m_tray.get(), [this] { m_tray->noteCustomerMessage(); });
+    m_window->afterFirstFrame([this] {
+        m_tray->start();
+        if (m_desktopShortcut)
+            m_desktopShortcut->setTrayAvailable(m_tray->available());
+        if (m_ownSounds)
+            QTimer::singleShot(kSoundLoadDelayMs, m_ownSounds.get(), &QtSoundPlayer::preload);
+    });
     // 2. F2, delivered to enterSendLabel's toggleKeyPressed.
     if (m_hooks.hotKey) {
         m_hotKey = createGlobalHotKey();
@@ -210,12 +225,6 @@ bool Program::start()
         // Connecting to the session bus waits on it: after the first frame.
         m_window->afterFirstFrame([flow = m_desktopShortcut.get()] { flow->start(); });
     }
-    // The tray icon: a way back to the hidden window on every desktop that
-    // has a tray, marked while a customer message waits unseen.
-    m_tray = std::make_unique<TrayFlow>(*m_window);
-    connect(c.customerOriginalBox, &EditBox::textChanged, m_tray.get(), [this] { m_tray->noteCustomerMessage(); });
-    if (m_desktopShortcut)
-        m_desktopShortcut->setTrayAvailable(m_tray->available());
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.
     m_memory->startLoading(kMemoryLoadDelayMs);

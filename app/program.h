@@ -34,6 +34,7 @@ class MainWindow;
 class MemoryFlow;
 class PanesFlow;
 class PollScheduler;
+class QtSoundPlayer;
 class SendFlow;
 class TrayFlow;
 class UiBridge;
@@ -101,7 +102,7 @@ private:
     std::unique_ptr<MainWindow> m_window;
     std::unique_ptr<WindowPorts> m_ports;
     std::unique_ptr<MessageSink> m_ownMessages;
-    std::unique_ptr<SoundPlayer> m_ownSounds;
+    std::unique_ptr<QtSoundPlayer> m_ownSounds;
     std::unique_ptr<QObject> m_bridgeTarget;
     std::shared_ptr<UiBridge> m_bridge;
     // Where the relay is, as the last lookup set it: read by the polls and

@@ -71,6 +71,17 @@ private:
     liaison::bench::MapNotices m_notices;
 };
 
+// A copy of the program and its sound module in the scratch directory: the
+// program works beside itself.
+std::string copyProgram()
+{
+    const auto here = std::filesystem::current_path();
+    const auto options = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(LIAISON_SOUND_MODULE, here / "liaison-sound.so", options);
+    std::filesystem::copy_file(LIAISON_EXECUTABLE, here / "liaison", options);
+    return (here / "liaison").string();
+}
+
 double childrenCpuSeconds()
 {
     rusage usage{};
@@ -115,9 +126,7 @@ BENCHMARK(BM_ProcessMinimalTextWindow)->Unit(benchmark::kMillisecond)->UseRealTi
 
 void BM_ProcessLiaison(benchmark::State& state)
 {
-    // A copy in the scratch directory: the program works beside itself.
-    const std::string copy = (std::filesystem::current_path() / "liaison").string();
-    std::filesystem::copy_file(LIAISON_EXECUTABLE, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = copyProgram();
     runProcessStart(state, copy);
 }
 BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -126,8 +135,7 @@ BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseRealTime()->MinT
 // 2.8 MB) in the working folder; it is read on a job, not before the window.
 void BM_ProcessLiaisonFullMemory(benchmark::State& state)
 {
-    const std::string copy = (std::filesystem::current_path() / "liaison").string();
-    std::filesystem::copy_file(LIAISON_EXECUTABLE, copy, std::filesystem::copy_options::overwrite_existing);
+    const std::string copy = copyProgram();
     liaison::saveMemoryFile(liaison::kMemoryFileName, liaison::formatMemoryFile(liaison::bench::fullMemoryPairs()));
     runProcessStart(state, copy);
     std::filesystem::remove(liaison::kMemoryFileName);

@@ -1,11 +1,15 @@
 #include "translate/baidu_engine.h"
 
 #include "text/codepage.h"
+#include "text/diagnostic_log.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <random>
+
+#include <dlfcn.h>
 
 namespace liaison {
 
@@ -34,13 +38,43 @@ TranslationFailure failureOfCode(const std::string& code)
 
 } // namespace
 
+namespace {
+
+static_assert(OPENSSL_VERSION_MAJOR == 3, "the library opened below is OpenSSL 3's");
+
+// libcrypto is opened at the first signature, not linked: it is a large
+// library (some 20,000 relocations) that every start would load for this
+// one digest. Thread-safe; both null when it cannot be opened.
+struct Md5Functions {
+    decltype(&::EVP_Digest) digest = nullptr;
+    decltype(&::EVP_md5) md5 = nullptr;
+};
+
+const Md5Functions& md5Functions()
+{
+    static const Md5Functions functions = [] {
+        Md5Functions f;
+        if (void* library = dlopen("libcrypto.so.3", RTLD_NOW | RTLD_LOCAL)) {
+            f.digest = reinterpret_cast<decltype(f.digest)>(dlsym(library, "EVP_Digest"));
+            f.md5 = reinterpret_cast<decltype(f.md5)>(dlsym(library, "EVP_md5"));
+        }
+        if (!f.digest || !f.md5)
+            diag::warning("baidu", "no MD5 for the signature: libcrypto.so.3 cannot be opened");
+        return f;
+    }();
+    return functions;
+}
+
+} // namespace
+
 std::string baiduSign(
     const std::string& appid, const std::string& utf8Query, const std::string& salt, const std::string& key)
 {
     const std::string input = appid + utf8Query + salt + key;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(input.data(), input.size(), digest, &length, EVP_md5(), nullptr) != 1)
+    const Md5Functions& md5 = md5Functions();
+    if (!md5.digest || !md5.md5 || md5.digest(input.data(), input.size(), digest, &length, md5.md5(), nullptr) != 1)
         return {};
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;

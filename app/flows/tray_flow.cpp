@@ -20,6 +20,12 @@ const QString kUnreadToolTip = QStringLiteral("Liaison：有新的客户消息")
 TrayFlow::TrayFlow(QWidget& window)
     : m_window(window)
 {
+}
+
+void TrayFlow::start()
+{
+    if (m_icon)
+        return;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         diag::info("tray", "the desktop has no system tray: no tray icon");
         return;

@@ -23,6 +23,11 @@ public:
     explicit TrayFlow(QWidget& window);
     ~TrayFlow() override;
 
+    // Asks the desktop for its tray and shows the icon there. Asking may
+    // wait on the session bus: the program calls it after the first frame.
+    // Once; until then there is no icon.
+    void start();
+
     // Whether the desktop has a tray, so the icon is there.
     bool available() const { return m_icon != nullptr; }
     bool unread() const { return m_unread; }

@@ -1,25 +1,42 @@
 #include "app/media/sound_player_qt.h"
 
-#include "app/media/mp3_decode.h"
+#include "app/media/sound_output.h"
 #include "app/run_then_callback.h"
+#include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <dlfcn.h>
 
 namespace liaison {
 
-QtSoundPlayer::QtSoundPlayer(std::string soundFolder, QObject* parent)
+namespace {
+
+// The module is never closed: outputs made by it may live until the end.
+void* loadModule(const std::string& path)
+{
+    return ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+
+} // namespace
+
+std::string soundModuleIn(const std::string& programFolder)
+{
+    return (programFolder.empty() ? std::string(".") : programFolder) + "/" + kSoundModuleFileName;
+}
+
+QtSoundPlayer::QtSoundPlayer(std::string soundFolder, std::string modulePath, QObject* parent)
     : QObject(parent)
     , m_soundFolder(std::move(soundFolder))
+    , m_modulePath(std::move(modulePath))
 {
 }
 
 QtSoundPlayer::~QtSoundPlayer()
 {
-    stopCurrent();
+    // The output first: it may hold a sound on the device.
+    m_output.reset();
+    if (m_preloader.joinable())
+        m_preloader.join();
 }
 
 void QtSoundPlayer::play(const GbkText& file)
@@ -28,66 +45,48 @@ void QtSoundPlayer::play(const GbkText& file)
     std::string path = nativePath(file);
     if (!path.empty() && path.front() != '/' && !m_soundFolder.empty())
         path = m_soundFolder + "/" + path;
-    postTo(this, [this, path = std::move(path)] { playNow(path); });
+    postTo(this, [this, path = std::move(path)] {
+        if (openModule())
+            m_output->playFile(path);
+    });
+}
+
+void QtSoundPlayer::preload()
+{
+    if (m_output || m_moduleFailed || m_preloader.joinable())
+        return;
+    // Mapping and relocating the module's libraries is the slow part; it
+    // may happen on any thread. The output itself is made on this one.
+    m_preloader = std::thread([this, path = m_modulePath] {
+        loadModule(path);
+        postTo(this, [this] { openModule(); });
+    });
 }
 
 bool QtSoundPlayer::isPlaying() const
 {
-    return m_sink && m_sink->state() == QAudio::ActiveState;
+    return m_output && m_output->isPlaying();
 }
 
-void QtSoundPlayer::stopCurrent()
+bool QtSoundPlayer::openModule()
 {
-    if (m_sink) {
-        m_sink->disconnect(this);
-        m_sink->stop();
+    if (m_output)
+        return true;
+    if (m_moduleFailed)
+        return false;
+    void* module = loadModule(m_modulePath);
+    auto create = module ? reinterpret_cast<CreateSoundOutputFn>(::dlsym(module, kCreateSoundOutputSymbol)) : nullptr;
+    if (!create) {
+        const char* why = ::dlerror();
+        m_moduleFailed = true;
+        diag::warning("sound",
+            "the chat sounds are off: the sound module " + m_modulePath + " cannot be used ("
+                + (why ? why : "no reason given") + ")");
+        return false;
     }
-    m_sink.reset();
-    m_buffer.reset();
-}
-
-void QtSoundPlayer::playNow(const std::string& nativeFile)
-{
-    // A new sound cuts the old one, also when the new one cannot be played.
-    stopCurrent();
-    if (nativeFile.empty())
-        return;
-    DecodedSound sound = decodeMp3File(nativeFile);
-    if (sound.empty())
-        return;
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull())
-        return;
-    QAudioFormat format;
-    format.setSampleRate(sound.sampleRate);
-    format.setChannelCount(sound.channels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format))
-        return;
-
-    m_buffer = std::make_unique<QBuffer>();
-    m_buffer->setData(sound.pcm);
-    m_buffer->open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    QAudioSink* sink = m_sink.get();
-    connect(sink, &QAudioSink::stateChanged, this, [this, sink](QAudio::State state) {
-        if (state == QAudio::ActiveState) {
-            emit started();
-        } else if (state == QAudio::IdleState && m_sink.get() == sink) {
-            // Played to the end: release the device and the samples later,
-            // outside the sink's own signal.
-            QMetaObject::invokeMethod(
-                this,
-                [this, sink] {
-                    if (m_sink.get() == sink)
-                        stopCurrent();
-                },
-                Qt::QueuedConnection);
-        }
-    });
-    sink->start(m_buffer.get());
-    if (sink->error() != QAudio::NoError)
-        stopCurrent(); // no usable device after all: silence, no report
+    m_output.reset(create());
+    m_output->setStartedHandler([this] { emit started(); });
+    return true;
 }
 
 } // namespace liaison

@@ -12,8 +12,7 @@
 #include <memory>
 #include <string>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QWidget;
 
 namespace liaison {
@@ -59,10 +58,12 @@ signals:
     void requested(const QString& word);
 
 private:
+    class Peer;
     void onNewConnection();
-    void onReadyRead(QLocalSocket* socket);
 
-    QLocalServer* m_server;
+    int m_listenFd = -1;
+    std::string m_socketPath;
+    std::unique_ptr<QSocketNotifier> m_listening;
 };
 
 // What a request does to the window: "show" shows it normally, on top,

@@ -55,6 +55,11 @@ TEST_F(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     const std::string translateHello = "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=%48%65%6C%6C%6F";
     EXPECT_TRUE(waitFor([&] { return !requestsTo(simulator, translateHello).empty(); }, 10s))
         << "the customer message was not translated";
+    // Its sound goes through the sound module beside the program, which
+    // the copied program opened a second after its window was up: a module
+    // it cannot open is said in its log by now.
+    EXPECT_EQ(TempProgramDir::readNative(dir.file("liaison.log")).find("the chat sounds are off"), std::string::npos)
+        << TempProgramDir::readNative(dir.file("liaison.log"));
 
     // A reply typed in the input box (chat page) and sent with Enter. Keys go to whichever window has the focus when the
     // server sees them, and the program takes the click only when its UI

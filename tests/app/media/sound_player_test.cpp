@@ -3,6 +3,7 @@
 
 #include "app/media/mp3_decode.h"
 #include "app/media/sound_player_qt.h"
+#include "text/diagnostic_log.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,9 @@ namespace {
 
 using liaison::GbkText;
 using liaison::QtSoundPlayer;
+
+// The module the program opens at its first sound, as built.
+const std::string kModule = LIAISON_SOUND_MODULE;
 
 // A pulseaudio with one null sink on a private socket, started before the
 // first use of Qt's audio devices so that they find it. It gets no session
@@ -178,7 +182,7 @@ TEST_F(SoundPlayerTest, UnplayableFilesDecodeToNothing)
 
 TEST_F(SoundPlayerTest, UnplayableFilesPlayNothing)
 {
-    QtSoundPlayer player;
+    QtSoundPlayer player({}, kModule);
     QSignalSpy started(&player, &QtSoundPlayer::started);
     for (const char* name : {"missing.mp3", "garbage.mp3", "empty.mp3", "", "no/such/dir/chat.mp3"}) {
         player.play(GbkText(name));
@@ -192,7 +196,7 @@ TEST_F(SoundPlayerTest, PlaysARealFileFromAnotherThreadWithoutWaiting)
 {
     if (!serverOrSkip())
         GTEST_SKIP();
-    QtSoundPlayer player;
+    QtSoundPlayer player({}, kModule);
     QSignalSpy started(&player, &QtSoundPlayer::started);
     // The poll worker calls play(); it must return before the UI thread has
     // even looked at the request.
@@ -213,7 +217,7 @@ TEST_F(SoundPlayerTest, ANewSoundCutsTheOldOne)
 {
     if (!serverOrSkip())
         GTEST_SKIP();
-    QtSoundPlayer player;
+    QtSoundPlayer player({}, kModule);
     QSignalSpy started(&player, &QtSoundPlayer::started);
     player.play(GbkText("chat2.mp3"));
     ASSERT_TRUE(started.wait(5000));
@@ -235,7 +239,7 @@ TEST_F(SoundPlayerTest, FindsRelativeNamesInItsSoundFolder)
     // working folder (the current directory) that has none.
     QTemporaryDir working;
     ASSERT_TRUE(working.isValid());
-    QtSoundPlayer player(m_dir.path().toStdString());
+    QtSoundPlayer player(m_dir.path().toStdString(), kModule);
     QDir::setCurrent(working.path());
     QSignalSpy started(&player, &QtSoundPlayer::started);
     player.play(GbkText("chat.mp3"));
@@ -251,7 +255,7 @@ TEST_F(SoundPlayerTest, DestroyedWhilePlayingGivesTheDeviceBack)
         GTEST_SKIP();
     const SilentSoundServer& sound = SilentSoundServer::instance();
     ASSERT_EQ(sound.playingStreams(), 0);
-    auto player = std::make_unique<QtSoundPlayer>();
+    auto player = std::make_unique<QtSoundPlayer>(std::string(), kModule);
     QSignalSpy started(player.get(), &QtSoundPlayer::started);
     player->play(GbkText("chat.mp3"));
     ASSERT_TRUE(started.wait(5000));
@@ -265,6 +269,49 @@ TEST_F(SoundPlayerTest, DestroyedWhilePlayingGivesTheDeviceBack)
     while (sound.playingStreams() != 0 && clock.elapsed() < 2000)
         QTest::qWait(20);
     EXPECT_EQ(sound.playingStreams(), 0);
+}
+
+TEST_F(SoundPlayerTest, APreloadedModulePlaysAndSoDoesOneStillLoading)
+{
+    if (!serverOrSkip())
+        GTEST_SKIP();
+    // The program preloads a moment after its first frame; a sound may come
+    // while the module is still being opened on the preloading thread.
+    for (bool waitForLoad : {true, false}) {
+        QtSoundPlayer player({}, kModule);
+        QSignalSpy started(&player, &QtSoundPlayer::started);
+        player.preload();
+        if (waitForLoad)
+            QTest::qWait(500);
+        player.play(GbkText("chat.mp3"));
+        EXPECT_TRUE(started.wait(5000)) << waitForLoad;
+        player.preload(); // loaded already: nothing more happens
+        EXPECT_EQ(started.count(), 1) << waitForLoad;
+    }
+}
+
+TEST_F(SoundPlayerTest, WithoutItsModuleThePlayerIsSilentAndSaysWhy)
+{
+    liaison::diag::openFile("sound.log");
+    {
+        QtSoundPlayer player({}, liaison::soundModuleIn(m_dir.path().toStdString()));
+        QSignalSpy started(&player, &QtSoundPlayer::started);
+        player.preload();
+        QTest::qWait(200);
+        for (int i = 0; i < 2; ++i) {
+            player.play(GbkText("chat.mp3"));
+            QTest::qWait(100);
+            EXPECT_FALSE(player.isPlaying());
+        }
+        EXPECT_EQ(started.count(), 0);
+    }
+    liaison::diag::closeFile();
+    QFile log(QStringLiteral("sound.log"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    // Said once, naming the file that is missing.
+    EXPECT_EQ(text.count(QStringLiteral("the chat sounds are off")), 1) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("liaison-sound.so"))) << text.toStdString();
 }
 
 } // namespace

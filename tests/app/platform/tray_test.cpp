@@ -172,6 +172,8 @@ protected:
 TEST_F(TrayTest, AnItemTheTrayCanShowClickAndMark)
 {
     TrayFlow tray(*window);
+    EXPECT_FALSE(tray.available());
+    tray.start();
     ASSERT_TRUE(tray.available());
     ASSERT_TRUE(waitUntil([] { return !g_watcher->items().isEmpty(); })) << "no item registered with the watcher";
     const QString item = g_watcher->items().last();
