@@ -49,13 +49,6 @@ enum class RequestResult {
     NoListener, // nothing listens at the path (none, or not yet)
     NoAnswer,   // connected, but no "ok" in time
 };
-// The first copy's end: a listening socket at `socketPath` (non-blocking,
-// close-on-exec) that only this user may connect to. Whatever was at the
-// path (a killed copy's socket; a link is removed, never followed) is
-// removed first, so call it only while holding the lock. -1, with the
-// reason in `why`, when it cannot listen.
-int listenForCopyRequests(const std::string& socketPath, std::string* why);
-
 // Sends "<word>\n" and waits at most `timeoutMs` in all, the connection
 // included, for "ok\n". Only a socket is connected to, never a link.
 RequestResult sendCopyRequest(const std::string& socketPath, const std::string& word, int timeoutMs);

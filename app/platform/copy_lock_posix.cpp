@@ -119,35 +119,6 @@ std::unique_ptr<CopyLock> CopyLock::tryTake(const std::string& path, Result* res
     return std::unique_ptr<CopyLock>(new CopyLock(fd));
 }
 
-int listenForCopyRequests(const std::string& socketPath, std::string* why)
-{
-    if (socketPath.size() > maxSocketPathLength()) {
-        *why = "the socket path is too long: " + socketPath;
-        return -1;
-    }
-    if (unlink(socketPath.c_str()) != 0 && errno != ENOENT) {
-        *why = "cannot replace " + socketPath + ": " + std::strerror(errno);
-        return -1;
-    }
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
-        *why = std::string("no socket: ") + std::strerror(errno);
-        return -1;
-    }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
-    // Made private before it listens: nobody can connect in between.
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
-        || chmod(socketPath.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
-        *why = socketPath + ": " + std::strerror(errno);
-        close(fd);
-        unlink(socketPath.c_str());
-        return -1;
-    }
-    return fd;
-}
-
 RequestResult sendCopyRequest(const std::string& socketPath, const std::string& word, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

@@ -3,16 +3,15 @@
 #include "app/window/visibility.h"
 
 #include <QCryptographicHash>
-#include <QSocketNotifier>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <thread>
-
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace liaison {
 
@@ -20,7 +19,7 @@ namespace {
 
 // A request is one short word; a peer that sends more, or nothing for this
 // long, is dropped.
-constexpr qsizetype kMaxRequestBytes = 16;
+constexpr qint64 kMaxRequestBytes = 16;
 constexpr int kRequestTimeoutMs = 2000;
 // How long a request waits for the running copy's answer. The copy answers
 // from its UI thread, which never waits for the network.
@@ -89,99 +88,60 @@ CopyClaim claimCopy(const std::string& canonicalFolder, const std::string& word,
     }
 }
 
-// One peer's request, read as it arrives. It ends after the answer, and
-// when the peer sends too much, closes early or takes too long.
-class CopyServer::Peer : public QObject {
-public:
-    Peer(int fd, CopyServer* server)
-        : QObject(server)
-        , m_fd(fd)
-        , m_readable(fd, QSocketNotifier::Read)
-    {
-        connect(&m_readable, &QSocketNotifier::activated, this, [this, server] { onReadable(server); });
-        QTimer::singleShot(kRequestTimeoutMs, this, [this] { finish(); });
-    }
-    ~Peer() override
-    {
-        m_readable.setEnabled(false);
-        ::close(m_fd);
-    }
-
-private:
-    void finish()
-    {
-        m_readable.setEnabled(false);
-        deleteLater();
-    }
-
-    void onReadable(CopyServer* server)
-    {
-        char chunk[32];
-        const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            return;
-        if (n <= 0) {
-            finish();
-            return;
-        }
-        m_received.append(chunk, n);
-        const qsizetype newline = m_received.indexOf('\n');
-        if (newline < 0) {
-            if (m_received.size() > kMaxRequestBytes)
-                finish();
-            return;
-        }
-        const QString word = QString::fromLatin1(m_received.left(std::min(newline + 1, kMaxRequestBytes))).trimmed();
-        const bool known
-            = word == QLatin1String("show") || word == QLatin1String("toggle") || word == QLatin1String("hide");
-        if (known)
-            emit server->requested(word);
-        const QByteArray answer = known ? QByteArrayLiteral("ok\n") : QByteArrayLiteral("unknown\n");
-        // A few bytes into an empty socket: never a short write.
-        ::send(m_fd, answer.constData(), std::size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        finish();
-    }
-
-    int m_fd;
-    QSocketNotifier m_readable;
-    QByteArray m_received;
-};
-
 CopyServer::CopyServer(QObject* parent)
     : QObject(parent)
+    , m_server(new QLocalServer(this))
 {
+    // Only this user may connect, whatever the folder allows.
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &CopyServer::onNewConnection);
 }
 
-CopyServer::~CopyServer()
-{
-    if (m_listenFd < 0)
-        return;
-    m_listening.reset();
-    ::close(m_listenFd);
-    ::unlink(m_socketPath.c_str());
-}
+CopyServer::~CopyServer() = default;
 
 bool CopyServer::listen(const std::string& socketPath, std::string* why)
 {
-    // Plain sockets rather than Qt Network: that library and its Kerberos
-    // and proxy libraries would load at every start for this one socket.
-    m_listenFd = listenForCopyRequests(socketPath, why);
-    if (m_listenFd < 0)
+    const QString path = QString::fromStdString(socketPath);
+    // The lock is ours, so no live copy listens here: a file left at the
+    // path is a killed copy's socket, or something that is no socket (a
+    // link is removed, never followed).
+    const bool taken = QFileInfo(path).isSymLink() || QFile::exists(path);
+    if (taken && !QLocalServer::removeServer(path) && !QFile::remove(path)) {
+        *why = "cannot replace " + socketPath;
         return false;
-    m_socketPath = socketPath;
-    m_listening = std::make_unique<QSocketNotifier>(m_listenFd, QSocketNotifier::Read);
-    connect(m_listening.get(), &QSocketNotifier::activated, this, &CopyServer::onNewConnection);
+    }
+    if (!m_server->listen(path)) {
+        *why = m_server->errorString().toStdString();
+        return false;
+    }
     return true;
 }
 
 void CopyServer::onNewConnection()
 {
-    for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            return;
-        new Peer(fd, this);
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
+        QTimer::singleShot(kRequestTimeoutMs, socket, [socket] { socket->abort(); });
+        if (socket->bytesAvailable() > 0)
+            onReadyRead(socket);
     }
+}
+
+void CopyServer::onReadyRead(QLocalSocket* socket)
+{
+    if (!socket->canReadLine()) {
+        if (socket->bytesAvailable() > kMaxRequestBytes)
+            socket->abort();
+        return;
+    }
+    const QString word = QString::fromLatin1(socket->readLine(kMaxRequestBytes + 1)).trimmed();
+    const bool known
+        = word == QLatin1String("show") || word == QLatin1String("toggle") || word == QLatin1String("hide");
+    if (known)
+        emit requested(word);
+    socket->write(known ? QByteArray("ok\n") : QByteArray("unknown\n"));
+    socket->disconnectFromServer();
 }
 
 void applyCopyRequest(QWidget* window, const QString& word)

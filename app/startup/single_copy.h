@@ -12,7 +12,8 @@
 #include <memory>
 #include <string>
 
-class QSocketNotifier;
+class QLocalServer;
+class QLocalSocket;
 class QWidget;
 
 namespace liaison {
@@ -58,12 +59,10 @@ signals:
     void requested(const QString& word);
 
 private:
-    class Peer;
     void onNewConnection();
+    void onReadyRead(QLocalSocket* socket);
 
-    int m_listenFd = -1;
-    std::string m_socketPath;
-    std::unique_ptr<QSocketNotifier> m_listening;
+    QLocalServer* m_server;
 };
 
 // What a request does to the window: "show" shows it normally, on top,
