@@ -4,7 +4,8 @@
 # that release's KWin (Debian 12: Plasma 5.27, Debian 13: Plasma 6.3), KDE's
 # portal and shortcut service, and the program as `apt-get install` lays it
 # out. A check by hand, not part of the test suite: it downloads the desktop
-# (a few hundred MB, kept in the chroot cache's archives between runs).
+# (a few hundred MB); the chroot with the desktop installed is kept in the
+# chroot cache, so later runs only install the package.
 #
 #   sudo bash tools/plasma-check.sh --suite bookworm|trixie [--deb FILE]
 #
@@ -50,22 +51,40 @@ scratch=$(mktemp -d /var/tmp/liaison-plasma-$suite.XXXXXX)
 tree="$scratch/root"
 trap 'chroot_remove "$tree"; rm -rf "$scratch"' EXIT
 started=$(date +%s)
-chroot_unpack "$base" "$tree"
+out="$root/dist/$suite/plasma-check"
+rm -rf "$out"
+mkdir -p "$out"
+apt_install() {
+  chroot_run "$tree" /bin/sh -c '
+    apt-get update -q &&
+    apt-get install -y -q -o Dpkg::Use-Pty=0 -o APT::Keep-Downloaded-Packages=true --no-install-recommends "$@"' \
+    sh "$@"
+}
+export CHROOT_APT_ARCHIVES="$LIAISON_CHROOT_CACHE/$suite-archives"
+
+# The chroot with the desktop, kept (as package.sh keeps its build chroot)
+# while the list above is the same.
+key=$(printf '%s\n' "${packages[@]}" | sha256sum | cut -c1-16)
+prepared="$LIAISON_CHROOT_CACHE/$suite-plasma-$key.tar"
+if [ ! -f "$prepared" ]; then
+  echo "plasma check: installing the desktop into a $suite chroot"
+  chroot_unpack "$base" "$tree"
+  apt_install "${packages[@]}" >"$out/desktop.log" 2>&1 ||
+    { tail -n 30 "$out/desktop.log"; chroot_fail "installing the desktop"; }
+  rm -rf --one-file-system -- "$LIAISON_CHROOT_CACHE/$suite"-plasma-*.tar
+  chroot_pack "$tree" "$prepared"
+  chroot_remove "$tree"
+  echo "plasma check: desktop chroot ready after $(( $(date +%s) - started )) s"
+fi
+
+chroot_unpack "$prepared" "$tree"
 mkdir -p "$tree/var/tmp/check"
 cp "$deb" "$tree/var/tmp/check/"
 cp "$root/tests/desktop/kwin_test.sh" "$root/tests/desktop/kwin_key.c" "$root/tests/desktop/x_key_free.c" \
   "$tree/var/tmp/check/"
-out="$root/dist/$suite/plasma-check"
-rm -rf "$out"
-mkdir -p "$out"
-
-echo "plasma check: installing $(basename "$deb") and the desktop into a $suite chroot"
-export CHROOT_APT_ARCHIVES="$LIAISON_CHROOT_CACHE/$suite-archives"
-chroot_run "$tree" /bin/sh -c '
-  apt-get update -q &&
-  apt-get install -y -q -o Dpkg::Use-Pty=0 -o APT::Keep-Downloaded-Packages=true --no-install-recommends \
-    "$@"' sh "/var/tmp/check/$(basename "$deb")" "${packages[@]}" >"$out/install.log" 2>&1 ||
-  { tail -n 30 "$out/install.log"; chroot_fail "installing the package and the desktop"; }
+echo "plasma check: installing $(basename "$deb")"
+apt_install "/var/tmp/check/$(basename "$deb")" >"$out/install.log" 2>&1 ||
+  { tail -n 30 "$out/install.log"; chroot_fail "installing $(basename "$deb")"; }
 unset CHROOT_APT_ARCHIVES
 versions=$(chroot_run "$tree" dpkg-query -W -f '${Package} ${Version}\n' liaison kwin-wayland \
   xdg-desktop-portal xdg-desktop-portal-kde xwayland)
