@@ -159,7 +159,7 @@ export WAYLAND_DISPLAY=$wayland_name DISPLAY=$(xwayland_display)
 wait_for 20 xwininfo -root >/dev/null 2>&1 || fail "Xwayland on $DISPLAY does not answer"
 dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE HOME \
   XDG_RUNTIME_DIR KDE_SESSION_VERSION
-"$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
+QT_FORCE_STDERR_LOGGING=1 "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
 wait_for 20 busctl --user status org.freedesktop.impl.portal.desktop.kde >/dev/null 2>&1 ||
   fail "xdg-desktop-portal-kde did not start"
 /usr/libexec/xdg-desktop-portal >"$scratch/portal.log" 2>&1 &
@@ -239,6 +239,13 @@ bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$d
 wait_for 5 bound || fail "b) the log does not say F2 is bound"
 wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
 say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound; no X grab of F2 is left"
+if [ -n "${KWIN_TEST_KEEP:-}" ]; then
+  for component in $(busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
+    grep -o '"/component/[^"]*"' | tr -d '"'); do
+    echo "$component: $(busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component \
+      allShortcutInfos 2>&1 | grep -o '"toggle" .*' | cut -c1-200)"
+  done >"$scratch/shortcut-components.log"
+fi
 
 # c) A native Wayland window takes the focus; F2 as the compositor's input.
 GDK_BACKEND=wayland zenity --entry --text "kwin test" >"$scratch/zenity.log" 2>&1 &
