@@ -12,29 +12,50 @@
 #      press hides it once (no second toggle from the X grab)
 #   d) with the Wayland window focused, `liaison --toggle` hides and shows
 #   e) a second plain start exits 0 and leaves one copy
-# Everything it starts ends with it.
+# Everything it starts ends with it. Plasma 5.27 and Plasma 6 alike.
 #
 #   bash tests/desktop/kwin_test.sh <build dir>
+#   bash tests/desktop/kwin_test.sh --installed /usr/bin/liaison
+#                     an installed copy, run where it lies: its data folder
+#                     is then the session's ~/.local/share/liaison
+# With KWIN_TEST_KEEP=<folder> the session's logs (KWin, the portals, the
+# program, the portal traffic on the bus) are copied there at the end.
 set -euo pipefail
 
-build=$(cd "${1:?usage: kwin_test.sh <build dir>}" && pwd)
+usage="usage: kwin_test.sh <build dir> | --installed <program>"
+installed=""
+if [ "${1:-}" = --installed ]; then
+  installed=${2:?$usage}
+  [ -x "$installed" ] || { echo "kwin test: $installed is not a program" >&2; exit 1; }
+else
+  build=$(cd "${1:?$usage}" && pwd)
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 say() { echo "kwin test: $*"; }
 fail() {
   echo "kwin test: FAIL $*" >&2
-  for log in "$scratch"/*.log "$scratch"/program/liaison.log; do
+  for log in "$scratch"/*.log "${data:-/nonexistent}"/liaison.log; do
     [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
   done
   exit 1
 }
 
 protocol=/usr/share/plasma-wayland-protocols/fake-input.xml
-for tool in kwin_wayland kbuildsycoca5 zenity dbus-daemon dbus-update-activation-environment busctl \
+# Plasma 6 runs on KDE Frameworks 6, with their own tools.
+if ldd "$(command -v kwin_wayland || echo /usr/bin/kwin_wayland)" 2>/dev/null | grep -q 'libKF6'; then
+  plasma=6 sycoca=kbuildsycoca6
+else
+  plasma=5 sycoca=kbuildsycoca5
+fi
+for tool in kwin_wayland "$sycoca" zenity dbus-daemon dbus-update-activation-environment busctl \
   wayland-scanner cc xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/common.sh installs it)"
 done
 [ -f "$protocol" ] || fail "$protocol is missing (plasma-wayland-protocols)"
-portal_kde=$(ls /usr/lib/*/libexec/xdg-desktop-portal-kde 2>/dev/null | head -n 1)
+portal_kde=""
+for candidate in /usr/lib/*/libexec/xdg-desktop-portal-kde /usr/libexec/xdg-desktop-portal-kde; do
+  [ -x "$candidate" ] && { portal_kde=$candidate; break; }
+done
 [ -n "$portal_kde" ] || fail "xdg-desktop-portal-kde is missing"
 [ -x /usr/libexec/xdg-desktop-portal ] || fail "xdg-desktop-portal is missing"
 
@@ -53,7 +74,13 @@ ours() {
 }
 cleanup() {
   set +e
-  local pids
+  local pids log
+  if [ -n "${KWIN_TEST_KEEP:-}" ]; then
+    mkdir -p "$KWIN_TEST_KEEP"
+    for log in "$scratch"/*.log "${data:-/nonexistent}"/liaison.log; do
+      [ -f "$log" ] && cp "$log" "$KWIN_TEST_KEEP/"
+    done
+  fi
   pids=$(ours)
   [ -n "$pids" ] && kill $pids 2>/dev/null
   for _ in $(seq 1 30); do
@@ -89,30 +116,50 @@ mkdir -p "$HOME/.local/share/applications"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY XAUTHORITY QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS XDG_CONFIG_HOME XDG_DATA_HOME \
   XDG_CACHE_HOME
-export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_SESSION_VERSION=5
+export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_SESSION_VERSION=$plasma
 dbus-daemon --session --fork --nopidfile --print-address=3 3>"$scratch/bus.address"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
+# What the program and the portals say to each other, for the kept logs.
+if [ -n "${KWIN_TEST_KEEP:-}" ] && command -v dbus-monitor >/dev/null; then
+  dbus-monitor --session "interface='org.freedesktop.portal.GlobalShortcuts'" \
+    "interface='org.freedesktop.impl.portal.GlobalShortcuts'" "interface='org.freedesktop.portal.Request'" \
+    "interface='org.freedesktop.impl.portal.Request'" "interface='org.freedesktop.host.portal.Registry'" \
+    "interface='org.freedesktop.portal.OpenURI'" "interface='org.freedesktop.Application'" \
+    >"$scratch/portal-traffic.log" 2>&1 &
+fi
 
 # KWin may carry a file capability that a container cannot grant; a copy
-# carries none.
+# carries none. KWin 6 in a session this bare finds no program's desktop
+# entry (not even its own portal's), so the entry that grants the key client
+# KWin's fake input (below) is not enough there: KWin's switch for test
+# sessions lifts that check (the check that the program is who it says it is
+# stays).
 cp /usr/bin/kwin_wayland "$scratch/kwin_wayland"
 wayland_name=liaison-kwin-$$
-"$scratch/kwin_wayland" --virtual --xwayland --socket "$wayland_name" --width 1920 --height 1080 \
+KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 "$scratch/kwin_wayland" --virtual --xwayland --socket "$wayland_name" --width 1920 --height 1080 \
   >"$scratch/kwin.log" 2>&1 &
 kwin=$!
-xwayland_display() { # the display number on KWin's Xwayland child's command line
-  local child
+xwayland_display() {
+  # The number on the command line of KWin's Xwayland child; KWin 6 starts
+  # that child only at the first X client, and until then the display is
+  # the one whose X socket KWin holds.
+  local child inodes inode
   for child in $(pgrep -P "$kwin" Xwayland); do
-    tr '\0' '\n' <"/proc/$child/cmdline" | grep -m 1 '^:[0-9]*$'
+    tr '\0' '\n' <"/proc/$child/cmdline" | grep -m 1 '^:[0-9]*$' && return 0
   done
+  inodes=$(find "/proc/$kwin/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')
+  for inode in $inodes; do
+    awk -v inode="$inode" '$7 == inode && $8 ~ /^\/tmp\/\.X11-unix\/X[0-9]+$/ { sub(/.*X/, ":", $8); print $8 }' \
+      /proc/net/unix
+  done | head -n 1
 }
-wait_for 30 eval '[ -n "$(xwayland_display)" ]' || fail "KWin started no Xwayland"
+wait_for 30 eval '[ -n "$(xwayland_display)" ]' || fail "KWin offers no X display"
 export WAYLAND_DISPLAY=$wayland_name DISPLAY=$(xwayland_display)
 wait_for 20 xwininfo -root >/dev/null 2>&1 || fail "Xwayland on $DISPLAY does not answer"
 dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE HOME \
   XDG_RUNTIME_DIR KDE_SESSION_VERSION
-"$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
+QT_FORCE_STDERR_LOGGING=1 "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
 wait_for 20 busctl --user status org.freedesktop.impl.portal.desktop.kde >/dev/null 2>&1 ||
   fail "xdg-desktop-portal-kde did not start"
 /usr/libexec/xdg-desktop-portal >"$scratch/portal.log" 2>&1 &
@@ -126,23 +173,28 @@ say "KWin on $WAYLAND_DISPLAY, Xwayland on $DISPLAY, portal up"
 # KWin lets only programs named by a desktop entry use its fake input.
 printf '[Desktop Entry]\nType=Application\nName=kwin_key\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
   "$scratch/kwin_key" >"$HOME/.local/share/applications/kwin_key.desktop"
-kbuildsycoca5 --noincremental >"$scratch/sycoca.log" 2>&1 || fail "kbuildsycoca5 failed"
+$sycoca --noincremental >"$scratch/sycoca.log" 2>&1 || fail "$sycoca failed"
 press_f2() { # F2 as KWin's input; the first try can precede KWin's reading of the entries
   local try
   for try in 1 2 3; do
     "$scratch/kwin_key" 60 2>>"$scratch/key.log" && return 0
-    kbuildsycoca5 --noincremental >>"$scratch/sycoca.log" 2>&1
+    $sycoca --noincremental >>"$scratch/sycoca.log" 2>&1
     sleep 1
   done
   return 1
 }
 
-# The program in a folder of its own, which is then its data folder.
-program=$scratch/program
-mkdir "$program"
-cp "$build/bin/liaison" "$program/"
+if [ -n "$installed" ]; then
+  # Installed for all users: it keeps its files in the user's data folder.
+  liaison=$installed data=$HOME/.local/share/liaison
+else
+  # The program in a folder of its own, which is then its data folder.
+  data=$scratch/program liaison=$scratch/program/liaison
+  mkdir "$data"
+  cp "$build/bin/liaison" "$data/"
+fi
 start_liaison() { # start_liaison <log name> [option]: the pid in $started_pid
-  (cd "$program" && exec ./liaison "${@:2}") >"$scratch/$1.log" 2>&1 &
+  (cd "$HOME" && exec "$liaison" "${@:2}") >"$scratch/$1.log" 2>&1 &
   started_pid=$!
 }
 main_window() {
@@ -183,10 +235,17 @@ listed_f2() {
   return 1
 }
 wait_for 15 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2"
-bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$program/liaison.log"; }
+bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$data/liaison.log"; }
 wait_for 5 bound || fail "b) the log does not say F2 is bound"
 wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
 say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound; no X grab of F2 is left"
+if [ -n "${KWIN_TEST_KEEP:-}" ]; then
+  for component in $(busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
+    grep -o '"/component/[^"]*"' | tr -d '"'); do
+    echo "$component: $(busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component \
+      allShortcutInfos 2>&1 | grep -o '"toggle" .*' | cut -c1-200)"
+  done >"$scratch/shortcut-components.log"
+fi
 
 # c) A native Wayland window takes the focus; F2 as the compositor's input.
 GDK_BACKEND=wayland zenity --entry --text "kwin test" >"$scratch/zenity.log" 2>&1 &
@@ -208,9 +267,9 @@ say "c) F2 as KWin input: hid and showed with zenity focused, hid once with the 
 # d) The command, with a Wayland window focused again.
 GDK_BACKEND=wayland zenity --entry --text "kwin test 2" >"$scratch/zenity2.log" 2>&1 &
 wait_for 20 x_focus_gone || fail "d) the second zenity did not take the focus"
-"$program/liaison" --toggle 2>"$scratch/toggle1.log" || fail "d) --toggle failed"
+"$liaison" --toggle 2>"$scratch/toggle1.log" || fail "d) --toggle failed"
 wait_for 5 unmapped || fail "d) --toggle did not hide the window"
-"$program/liaison" --toggle 2>"$scratch/toggle2.log" || fail "d) the second --toggle failed"
+"$liaison" --toggle 2>"$scratch/toggle2.log" || fail "d) the second --toggle failed"
 wait_for 5 viewable || fail "d) the second --toggle did not show the window"
 say "d) --toggle hid the window and a second --toggle showed it"
 
@@ -221,7 +280,7 @@ wait_for 5 eval '! kill -0 $second 2>/dev/null' || fail "e) the second start sti
 wait "$second" && status=0 || status=$?
 [ $status -eq 0 ] || fail "e) the second start exited $status"
 grep -q "already running" "$scratch/second.log" || fail "e) the second start did not say why it ended"
-[ "$(grep -c "I app: started" "$program/liaison.log")" -eq 1 ] || fail "e) a second copy started"
+[ "$(grep -c "I app: started" "$data/liaison.log")" -eq 1 ] || fail "e) a second copy started"
 kill -0 "$first" || fail "e) the first copy ended"
 say "e) a second start ended with 0; one copy runs"
 say "PASS"

@@ -96,10 +96,13 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
     const QString request = kPath + QStringLiteral("/request/") + senderPart(message.service()) + QLatin1Char('/')
         + options.value(QStringLiteral("handle_token")).toString();
     if (member == QStringLiteral("CreateSession")) {
-        sessionHandle = kPath + QStringLiteral("/session/") + senderPart(message.service()) + QLatin1Char('/')
-            + options.value(QStringLiteral("session_handle_token")).toString();
+        m_sessionToken = options.value(QStringLiteral("session_handle_token")).toString();
+        sessionHandle
+            = kPath + QStringLiteral("/session/") + senderPart(message.service()) + QLatin1Char('/') + m_sessionToken;
         if (options.contains(QStringLiteral("shortcuts")))
             offered = readShortcuts(options.value(QStringLiteral("shortcuts")));
+        if (m_mode == Mode::Plasma63)
+            bound = m_kept[m_sessionToken];
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
         // The real portal sends the session's handle as a string.
         QVariantMap results{{QStringLiteral("session_handle"), sessionHandle}};
@@ -128,6 +131,10 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
             respond(request, 1, {});
         } else {
             bound = asked;
+            if (m_mode == Mode::Plasma63) {
+                ++settingsOpened;
+                m_kept[m_sessionToken] = asked;
+            }
             respond(request, 0, {{QStringLiteral("shortcuts"), boundList()}});
         }
         bindAnswered = true;

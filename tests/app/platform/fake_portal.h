@@ -10,6 +10,7 @@
 #include <QDBusVirtualObject>
 #include <QString>
 #include <QVariantMap>
+#include <map>
 #include <vector>
 
 namespace liaison::test {
@@ -26,6 +27,12 @@ public:
         // empty list at once and opens the desktop's settings.
         Plasma527,
         Plasma527KeyTaken, // the same, with F2 held by another shortcut: no trigger
+        // KDE Plasma 6.3 behind portal 1.20: the shortcuts given to
+        // CreateSession never reach the desktop; BindShortcuts binds what it
+        // is asked and opens the desktop's settings, at each call. The
+        // desktop keeps a session's shortcuts under the session's token: a
+        // later session with that token lists them at once.
+        Plasma63,
     };
 
     struct BoundShortcut {
@@ -47,7 +54,7 @@ public:
     std::vector<BoundShortcut> offered; // given with CreateSession
     std::vector<BoundShortcut> bound;   // holding keys now
     bool bindAnswered = false;          // BindShortcuts answered
-    int settingsOpened = 0;             // Plasma 5.27's BindShortcuts opens them
+    int settingsOpened = 0;             // Plasma's BindShortcuts opens them
 
 private:
     void respond(const QString& request, uint code, const QVariantMap& results);
@@ -55,6 +62,8 @@ private:
 
     Mode m_mode;
     QDBusConnection m_bus;
+    QString m_sessionToken;
+    std::map<QString, std::vector<BoundShortcut>> m_kept; // Plasma 6.3: by session token
 };
 
 } // namespace liaison::test

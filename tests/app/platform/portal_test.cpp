@@ -94,6 +94,38 @@ TEST_F(PortalTest, TakesF2FromASessionThatBindsItAndLeavesTheSettingsClosed)
     EXPECT_TRUE(noticeRow().notice().isEmpty());
 }
 
+// Plasma 6.3 binds only on BindShortcuts, which also opens System
+// Settings; it keeps the binding under the session's token. So the first
+// start ever asks (the settings open once) and every later start finds F2
+// listed and does not ask again.
+TEST_F(PortalTest, AsksPlasma63OnceAndFindsF2KeptAtTheNextStart)
+{
+    const auto binds
+        = [&] { return std::count(portal->methods.begin(), portal->methods.end(), QStringLiteral("BindShortcuts")); };
+    portal = std::make_unique<FakePortal>(FakePortal::Mode::Plasma63);
+    startOn(session(true, true, "KDE"));
+    ASSERT_TRUE(waitUntil([&] { return portal->bindAnswered; }));
+    ASSERT_TRUE(window().isVisible());
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(binds(), 1);
+    EXPECT_EQ(portal->settingsOpened, 1);
+
+    // The next start, on the same desktop.
+    program.reset();
+    portal->methods.clear();
+    startOn(session(true, true, "KDE"));
+    ASSERT_TRUE(waitUntil([&] {
+        return std::count(portal->methods.begin(), portal->methods.end(), QStringLiteral("ListShortcuts")) > 0;
+    }));
+    ASSERT_TRUE(window().isVisible());
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(binds(), 0);
+    EXPECT_EQ(portal->settingsOpened, 1);
+    EXPECT_TRUE(noticeRow().notice().isEmpty());
+}
+
 TEST_F(PortalTest, StartsWithoutWaitingForAPortalThatNeverAnswers)
 {
     portal = std::make_unique<FakePortal>(FakePortal::Mode::Silent);
