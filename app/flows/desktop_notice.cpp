@@ -6,11 +6,6 @@ namespace liaison {
 
 namespace {
 
-bool isKdeDesktop(const DesktopSession& session)
-{
-    return std::string_view(session.desktop).find("KDE") != std::string_view::npos;
-}
-
 DesktopNotice waylandNotice(const DesktopSession& session, PortalState portal)
 {
     // An X11 session: the X server places the window, keeps it on top and
@@ -22,6 +17,10 @@ DesktopNotice waylandNotice(const DesktopSession& session, PortalState portal)
         // Through the desktop's Xwayland the window is placed and kept on
         // top as on X11; only F2 needs the desktop, and only while the
         // portal cannot give it.
+        if (portal == PortalState::AwaitingClick)
+            return {"F2 尚未绑定：点击右侧按钮，在 KDE 打开的 “系统设置 → 快捷键” 中确认，"
+                    "即可在任何窗口中显示/隐藏本窗口。",
+                true};
         if (portal != PortalState::Unavailable)
             return {};
         if (gnome)
@@ -35,6 +34,10 @@ DesktopNotice waylandNotice(const DesktopSession& session, PortalState portal)
     }
     // Wayland alone: the compositor decides where windows go and which is
     // on top, whatever we ask.
+    if (portal == PortalState::AwaitingClick)
+        return {"在此桌面上，窗口的位置和置顶由桌面决定；F2 尚未绑定：点击右侧按钮，"
+                "在 KDE 打开的 “系统设置 → 快捷键” 中确认。",
+            true};
     if (portal != PortalState::Unavailable)
         return {"在此桌面上，窗口的位置、置顶和 F2 由桌面决定。", false};
     if (gnome)

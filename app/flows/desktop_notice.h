@@ -12,14 +12,19 @@ namespace liaison {
 
 // Where the desktop's global-shortcut portal stands for our F2.
 enum class PortalState {
-    Asking,      // asked, no answer yet
-    Bound,       // the desktop delivers the shortcut to us
+    Asking, // asked, no answer yet
+    Bound,  // the desktop delivers the shortcut to us
+    // The desktop would bind it, but doing so opens its settings: only on
+    // the user's click.
+    AwaitingClick,
     Unavailable, // no portal, or it refused: F2 must come from elsewhere
 };
 
 struct DesktopNotice {
-    std::string text;                // UTF-8; empty: nothing to say
-    bool offerGnomeShortcut = false; // show the button that adds GNOME's shortcut
+    std::string text; // UTF-8; empty: nothing to say
+    // Show the button that adds the shortcut: GNOME's own, or the
+    // portal's binding while it awaits a click.
+    bool offerButton = false;
 };
 
 // `trayAvailable`: the desktop shows our tray icon, a way back to the

@@ -39,7 +39,7 @@ DesktopShortcutFlow::DesktopShortcutFlow(
     , m_session(session)
     , m_toggleCommand(toggleCommand)
 {
-    connect(&m_row, &DesktopNoticeRow::addShortcutRequested, this, &DesktopShortcutFlow::addGnomeShortcut);
+    connect(&m_row, &DesktopNoticeRow::addShortcutRequested, this, &DesktopShortcutFlow::onShortcutButton);
     // On the first screen, while the portal is asked only once it is up.
     if (m_session.wayland)
         showNotice();
@@ -57,15 +57,27 @@ void DesktopShortcutFlow::start()
     connect(m_portal.get(), &GlobalShortcutPortal::bound, this, [this](const QString& trigger) {
         diag::info("hotkey", "F2 bound through the desktop's global shortcuts, as \"" + trigger.toStdString() + "\"");
         m_portalState = PortalState::Bound;
+        m_row.setAdding(false);
         showNotice();
         emit boundByDesktop();
     });
     connect(m_portal.get(), &GlobalShortcutPortal::unavailable, this, [this](const QString& reason) {
         diag::warning("hotkey", "F2 not bound through the desktop: " + reason.toStdString());
         m_portalState = PortalState::Unavailable;
+        m_row.setAdding(false);
         showNotice();
     });
     connect(m_portal.get(), &GlobalShortcutPortal::activated, this, [this] { m_toggleTarget.pressToggleKey(); });
+    // KDE's portal opens System Settings on the first binding: that waits
+    // for the operator's click, and later starts find F2 kept.
+    if (isKdeDesktop(m_session)) {
+        m_portal->askBeforeBinding();
+        connect(m_portal.get(), &GlobalShortcutPortal::consentNeeded, this, [this] {
+            diag::info("hotkey", "F2 not bound yet; binding it opens System Settings, so it waits for a click");
+            m_portalState = PortalState::AwaitingClick;
+            showNotice();
+        });
+    }
     m_portal->bind(kShortcutId, kShortcutName, kTrigger);
     showNotice();
 }
@@ -80,7 +92,17 @@ void DesktopShortcutFlow::setTrayAvailable(bool available)
 void DesktopShortcutFlow::showNotice()
 {
     const DesktopNotice notice = desktopNoticeFor(m_session, m_portalState, m_trayAvailable);
-    m_row.setNotice(QString::fromStdString(notice.text), notice.offerGnomeShortcut);
+    m_row.setNotice(QString::fromStdString(notice.text), notice.offerButton);
+}
+
+void DesktopShortcutFlow::onShortcutButton()
+{
+    if (m_portalState != PortalState::AwaitingClick || !m_portal)
+        return addGnomeShortcut();
+    diag::info("hotkey", "binding F2 through the desktop, on the operator's click");
+    m_portalState = PortalState::Asking;
+    m_row.setAdding(true);
+    m_portal->bindNow();
 }
 
 void DesktopShortcutFlow::addGnomeShortcut()

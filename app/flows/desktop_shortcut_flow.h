@@ -47,6 +47,9 @@ signals:
 
 private:
     void showNotice();
+    // The notice's button: the portal's binding while it waits for a
+    // click, GNOME's own shortcut otherwise.
+    void onShortcutButton();
     void addGnomeShortcut();
     void onGnomeShortcutAdded(const GnomeShortcutResult& result);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
 
 namespace liaison {
 
@@ -47,6 +48,11 @@ bool isGnomeDesktop(const DesktopSession& session)
     std::transform(
         desktop.begin(), desktop.end(), desktop.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return desktop.find("gnome") != std::string::npos;
+}
+
+bool isKdeDesktop(const DesktopSession& session)
+{
+    return std::string_view(session.desktop).find("KDE") != std::string_view::npos;
 }
 
 } // namespace liaison

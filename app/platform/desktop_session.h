@@ -41,6 +41,8 @@ inline bool waylandOnly(const DesktopSession& session)
 // Whether the desktop is GNOME (alone or among the names it gives, as in
 // "ubuntu:GNOME").
 bool isGnomeDesktop(const DesktopSession& session);
+// Whether it is KDE Plasma ("KDE" among the names).
+bool isKdeDesktop(const DesktopSession& session);
 
 // One line for the diagnostic log: the session type and displays.
 std::string describeSession(const DesktopSession& session);

@@ -164,6 +164,12 @@ void GlobalShortcutPortal::listShortcuts(Stage stage)
         QStringLiteral("ListShortcuts"), {QVariant::fromValue(QDBusObjectPath(m_sessionHandle))}, QVariantMap());
 }
 
+void GlobalShortcutPortal::bindNow()
+{
+    if (m_stage == Stage::AwaitingConsent)
+        bindShortcut();
+}
+
 void GlobalShortcutPortal::bindShortcut()
 {
     m_stage = Stage::Binding;
@@ -259,6 +265,12 @@ void GlobalShortcutPortal::answered(const QVariantMap& results)
         // open the desktop's settings, at every start.
         if (m_sessionListedShortcuts)
             return fail(QStringLiteral("the desktop gave the shortcut no keys at CreateSession"));
+        if (m_askBeforeBinding) {
+            m_answerTimer.stop();
+            m_stage = Stage::AwaitingConsent;
+            emit consentNeeded();
+            return;
+        }
         return bindShortcut();
     case Stage::Binding: return listShortcuts(Stage::ListingAfterBind);
     case Stage::ListingAfterBind: return fail(QStringLiteral("the desktop bound the shortcut to no keys"));

@@ -16,6 +16,9 @@
 // BindShortcuts; the documented way (GNOME 48, Plasma 6) binds them on
 // BindShortcuts. So the shortcut goes to CreateSession, then ListShortcuts
 // says whether that was enough, and only then BindShortcuts is asked.
+// Where BindShortcuts opens the desktop's settings (KDE Plasma 6 does, the
+// first time), the owner can have it asked only on the user's word:
+// askBeforeBinding(), then bindNow() once the user agreed.
 
 #include <QDBusConnection>
 #include <QList>
@@ -53,12 +56,20 @@ public:
     // Asks for one shortcut. `preferredTrigger` in the portal's notation,
     // e.g. "F2"; the desktop may ask the user and bind another.
     void bind(const QString& id, const QString& description, const QString& preferredTrigger);
+    // Before bind(): when the desktop has not bound the shortcut already,
+    // stop before BindShortcuts and emit consentNeeded() instead.
+    void askBeforeBinding() { m_askBeforeBinding = true; }
+    // After consentNeeded(): asks BindShortcuts now.
+    void bindNow();
 
 signals:
     // The desktop delivers the shortcut; `trigger` is how it describes the
     // keys (never empty).
     void bound(const QString& trigger);
     void unavailable(const QString& reason);
+    // The desktop has no keys for the shortcut yet, and binding them would
+    // open its settings: waiting for bindNow().
+    void consentNeeded();
     void activated();
 
 private slots:
@@ -67,7 +78,17 @@ private slots:
     void onActivated(const QDBusMessage& message);
 
 private:
-    enum class Stage { Idle, Checking, CreatingSession, Listing, Binding, ListingAfterBind, Bound, Failed };
+    enum class Stage {
+        Idle,
+        Checking,
+        CreatingSession,
+        Listing,
+        AwaitingConsent,
+        Binding,
+        ListingAfterBind,
+        Bound,
+        Failed
+    };
 
     void onVersionRead(QDBusPendingCallWatcher* call);
     void createSession();
@@ -97,7 +118,8 @@ private:
     QString m_asking;        // the method last asked, for the log
     int m_tokens = 0;
     bool m_sessionListedShortcuts = false; // CreateSession's answer carried "shortcuts"
-    QTimer m_answerTimer;                  // a question the portal leaves unanswered
+    bool m_askBeforeBinding = false;
+    QTimer m_answerTimer; // a question the portal leaves unanswered
 };
 
 } // namespace liaison

@@ -46,6 +46,9 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
         {session(true, false, "KDE"), P::Bound, {"位置", "置顶", "F2"}, false},
         {session(true, false, "GNOME"), P::Unavailable, {"位置", "置顶", "系统快捷键"}, true},
         {session(true, false, "sway"), P::Unavailable, {"位置", "置顶", "liaison --toggle"}, false},
+        // KDE binds F2 on the operator's click, which opens its settings.
+        {session(true, true, "KDE"), P::AwaitingClick, {"F2", "点击", "系统设置 → 快捷键"}, true},
+        {session(true, false, "KDE"), P::AwaitingClick, {"位置", "置顶", "点击", "系统设置 → 快捷键"}, true},
         // No tray either: another way back is named, once F2 is not bound.
         {session(true, true, "KDE"), P::Unavailable, {"liaison --toggle", "托盘", "liaison --show"}, false, false},
         {session(true, true, "KDE"), P::Bound, {}, false, false},
@@ -58,7 +61,7 @@ TEST(DesktopNoticeTest, SaysWhatTheDesktopDecides)
         EXPECT_EQ(notice.text.empty(), row.parts.empty()) << where;
         for (const char* part : row.parts)
             EXPECT_NE(notice.text.find(part), std::string::npos) << where << ": " << part;
-        EXPECT_EQ(notice.offerGnomeShortcut, row.button) << where;
+        EXPECT_EQ(notice.offerButton, row.button) << where;
     }
 }
 

@@ -98,13 +98,20 @@ TEST_F(PortalTest, TakesF2FromASessionThatBindsItAndLeavesTheSettingsClosed)
 // Settings; it keeps the binding under the session's token. So the first
 // start ever asks (the settings open once) and every later start finds F2
 // listed and does not ask again.
-TEST_F(PortalTest, AsksPlasma63OnceAndFindsF2KeptAtTheNextStart)
+TEST_F(PortalTest, BindsOnPlasma63OnTheClickAndFindsF2KeptAtTheNextStart)
 {
     const auto binds
         = [&] { return std::count(portal->methods.begin(), portal->methods.end(), QStringLiteral("BindShortcuts")); };
     portal = std::make_unique<FakePortal>(FakePortal::Mode::Plasma63);
     startOn(session(true, true, "KDE"));
+    // Binding opens System Settings: not before the operator clicks.
+    ASSERT_TRUE(waitUntil([&] { return noticeRow().offersButton(); }));
+    EXPECT_EQ(binds(), 0);
+    EXPECT_EQ(portal->settingsOpened, 0);
+    EXPECT_NE(noticeRow().notice().indexOf(QStringLiteral("点击")), -1);
+    noticeRow().findChild<QPushButton*>(QStringLiteral("addShortcutButton"))->click();
     ASSERT_TRUE(waitUntil([&] { return portal->bindAnswered; }));
+    ASSERT_TRUE(waitUntil([&] { return noticeRow().notice().isEmpty(); }));
     ASSERT_TRUE(window().isVisible());
     portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
     ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
