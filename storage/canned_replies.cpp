@@ -79,6 +79,40 @@ GbkText writtenRecordOf(const GbkText& path)
     return utf8ToGbk(record);
 }
 
+bool isAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A language tag as the file writes one: two or three lower-case letters,
+// then optionally "-" and a script or region ("pt-BR", "zh-Hant").
+bool isLanguageTag(std::string_view tag)
+{
+    const std::size_t dash = tag.find('-');
+    const std::string_view language = tag.substr(0, dash);
+    if (language.size() < 2 || language.size() > 3
+        || !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return false;
+    if (dash == std::string_view::npos)
+        return true;
+    const std::string_view rest = tag.substr(dash + 1);
+    return rest.size() >= 2 && rest.size() <= 8
+        && std::all_of(rest.begin(), rest.end(), [](char c) { return isAsciiAlpha(c) || (c >= '0' && c <= '9'); });
+}
+
+// "es=Hola"; English has its own column, so "en=" is no translation.
+std::optional<CannedTranslation> readTranslation(std::string_view field)
+{
+    const std::size_t equals = field.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view tag = field.substr(0, equals);
+    const std::string_view text = field.substr(equals + 1);
+    if (!isLanguageTag(tag) || tag == "en" || text.empty() || trimmed(text) != text)
+        return std::nullopt;
+    return CannedTranslation{std::string(tag), std::string(text)};
+}
+
 // The reply of one line, or nothing when the line is not one.
 std::optional<CannedReply> readReply(std::string_view line)
 {
@@ -94,9 +128,23 @@ std::optional<CannedReply> readReply(std::string_view line)
     reply.chinese = std::string(trimmed(rest.substr(0, second)));
     if (second != std::string_view::npos) {
         std::string_view english = rest.substr(second + 1);
-        // A fourth field is not ours; the English ends at the next tab.
-        english = english.substr(0, english.find('\t'));
+        const std::size_t third = english.find('\t');
+        std::string_view more = third == std::string_view::npos ? std::string_view() : english.substr(third + 1);
+        english = english.substr(0, third);
         reply.english = std::string(trimmed(english));
+        while (third != std::string_view::npos) {
+            const std::size_t next = more.find('\t');
+            const std::string_view field = more.substr(0, next);
+            std::optional<CannedTranslation> translation = readTranslation(field);
+            const bool repeated = translation && approvedText(reply, translation->language);
+            if (translation && !repeated)
+                reply.translations.push_back(std::move(*translation));
+            else
+                reply.otherFields.emplace_back(field);
+            if (next == std::string_view::npos)
+                break;
+            more.remove_prefix(next + 1);
+        }
     }
     if (reply.code.empty() || reply.chinese.empty())
         return std::nullopt;
@@ -106,8 +154,12 @@ std::optional<CannedReply> readReply(std::string_view line)
 std::string formatReply(const CannedReply& reply)
 {
     std::string line = reply.code + '\t' + reply.chinese;
-    if (!reply.english.empty())
+    if (!reply.english.empty() || !reply.translations.empty() || !reply.otherFields.empty())
         line += '\t' + reply.english;
+    for (const CannedTranslation& translation : reply.translations)
+        line += '\t' + translation.language + '=' + translation.text;
+    for (const std::string& field : reply.otherFields)
+        line += '\t' + field;
     return line;
 }
 
@@ -123,12 +175,45 @@ std::string cannedReplyProblem(const CannedReply& reply)
     if (reply.chinese.empty())
         return "中文不能为空";
     // A line break would end the line in the file, a tab the field.
-    for (const std::string* text : {&reply.chinese, &reply.english})
+    std::vector<const std::string*> texts{&reply.chinese, &reply.english};
+    for (const CannedTranslation& translation : reply.translations)
+        texts.push_back(&translation.text);
+    for (const std::string* text : texts)
         if (text->find_first_of("\r\n\t") != std::string::npos)
             return "文字不能含有换行或制表符";
-    if (trimmed(reply.chinese) != reply.chinese || trimmed(reply.english) != reply.english)
-        return "文字首尾不能有空格";
+    for (const std::string* text : texts)
+        if (trimmed(*text) != *text)
+            return "文字首尾不能有空格";
     return {};
+}
+
+const std::string* approvedText(const CannedReply& reply, std::string_view language)
+{
+    if (language == "en")
+        return reply.english.empty() ? nullptr : &reply.english;
+    for (const CannedTranslation& translation : reply.translations)
+        if (translation.language == language)
+            return translation.text.empty() ? nullptr : &translation.text;
+    return nullptr;
+}
+
+void setApprovedText(CannedReply& reply, std::string_view language, std::string text)
+{
+    if (language == "en") {
+        reply.english = std::move(text);
+        return;
+    }
+    auto& list = reply.translations;
+    const auto it
+        = std::find_if(list.begin(), list.end(), [&](const CannedTranslation& t) { return t.language == language; });
+    if (text.empty()) {
+        if (it != list.end())
+            list.erase(it);
+    } else if (it != list.end()) {
+        it->text = std::move(text);
+    } else {
+        list.push_back({std::string(language), std::move(text)});
+    }
 }
 
 std::string cannedCodeKey(std::string_view code)

@@ -1,6 +1,7 @@
 #pragma once
 // The operator's canned replies and their file "常用语.txt": one reply a
-// line, "code<TAB>中文<TAB>English", "#" comments and blank lines allowed.
+// line, "code<TAB>中文<TAB>English", then any approved translations into
+// other languages as "<TAB>es=Hola"; "#" comments and blank lines allowed.
 // A person edits the file by hand, so every line the program does not
 // understand is kept byte for byte and written back where it was.
 //
@@ -18,12 +19,32 @@
 
 namespace liaison {
 
+// An approved translation into a language other than English, written
+// after the English as a field "es=Hola" (a language tag, "=", the text):
+// a form no file of the three columns alone ever holds.
+struct CannedTranslation {
+    std::string language; // "es", "pt-BR": a BCP 47 tag, never "en"
+    std::string text;
+    friend bool operator==(const CannedTranslation&, const CannedTranslation&) = default;
+};
+
 struct CannedReply {
     std::string code;    // letters and digits, unique ignoring case
     std::string chinese; // what is put into the input line
     std::string english; // the approved translation; empty when none
+    // Approved translations into other languages, in the file's order.
+    std::vector<CannedTranslation> translations = {};
+    // Fields after the English that are not a translation: someone else's,
+    // written back as they were.
+    std::vector<std::string> otherFields = {};
     friend bool operator==(const CannedReply&, const CannedReply&) = default;
 };
+
+// The approved text of a reply in a language ("en" is the third column);
+// null when it has none, or an empty one.
+const std::string* approvedText(const CannedReply& reply, std::string_view language);
+// Sets (or, with an empty text, removes) the approved text in a language.
+void setApprovedText(CannedReply& reply, std::string_view language, std::string text);
 
 // Why a reply cannot go into the file; empty when it can.
 std::string cannedReplyProblem(const CannedReply& reply);

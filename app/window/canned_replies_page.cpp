@@ -248,10 +248,15 @@ void CannedRepliesPage::change()
         setNotice(QStringLiteral("请先在列表中选中一条"));
         return;
     }
-    const CannedReply reply = fields();
+    CannedReply reply = fields();
+    // The fields show the Chinese and the English; the reply's texts in
+    // other languages, and fields not ours, stay as they were.
+    const CannedReply& before = m_replies[static_cast<std::size_t>(row)];
+    reply.translations = before.translations;
+    reply.otherFields = before.otherFields;
     if (!acceptable(reply, row))
         return;
-    m_replies[static_cast<std::size_t>(row)] = reply;
+    m_replies[static_cast<std::size_t>(row)] = std::move(reply);
     m_modified = true;
     refill(row);
 }

@@ -55,6 +55,41 @@ INSTANTIATE_TEST_SUITE_P(Phrases, PhrasebookTest,
         PhraseCase{"谢谢", "zh-CN", "Thank you"}, PhraseCase{"请稍等。", "zh-CN", "Please wait a moment"},
         PhraseCase{"purple elephants", "en", "[untranslated] purple elephants"}));
 
+struct LanguagePairCase {
+    std::string text;
+    std::string source; // any service's code, or "auto"
+    std::string target;
+    std::string translated;
+    std::string detected; // what the free endpoint names as the source
+};
+
+void PrintTo(const LanguagePairCase& c, std::ostream* os)
+{
+    *os << c.source << ">" << c.target;
+}
+
+class PhrasebookLanguagesTest : public ::testing::TestWithParam<LanguagePairCase> {};
+
+TEST_P(PhrasebookLanguagesTest, AnyLanguageIntoAnyOther)
+{
+    const LanguagePairCase& c = GetParam();
+    EXPECT_EQ(relaysim::translatePhrase(c.text, c.source, c.target), c.translated);
+    const auto answer = nlohmann::json::parse(relaysim::translationAnswer(c.text, c.source, c.target));
+    EXPECT_EQ(answer[0][0][0], c.translated);
+    EXPECT_EQ(answer[2], c.detected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PhrasebookLanguagesTest,
+    ::testing::Values(LanguagePairCase{"¿Dónde está mi pedido?", "es", "zh-CN", "我的订单在哪里", "es"},
+        LanguagePairCase{"请稍等", "zh-CN", "es", "Espere un momento, por favor", "zh-CN"},
+        LanguagePairCase{"ЗДРАВСТВУЙТЕ!", "auto", "zh-CN", "你好", "ru"},
+        LanguagePairCase{"谢谢", "zh", "ar", "شكرا لك", "zh"},
+        LanguagePairCase{"أين طلبي؟", "ara", "zh", "我的订单在哪里", "ara"},
+        LanguagePairCase{"ありがとう", "jp", "zh", "谢谢", "jp"},
+        LanguagePairCase{"您的订单已发货", "ZH", "KO", "주문하신 상품이 발송되었습니다", "ZH"},
+        LanguagePairCase{"Merci", "fr", "EN-US", "Thank you", "fr"},
+        LanguagePairCase{"Hola", "es", "vi", "[untranslated] Hola", "es"}));
+
 TEST_F(RelaySimTest, ProfileIsSixteenGbkLinesLeadingBackToTheRelay)
 {
     const TextList profile = splitProfile(get("/user/abc.txt"));

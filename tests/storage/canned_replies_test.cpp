@@ -289,6 +289,57 @@ TEST_F(TempProgramDirTest, CannedRepliesKeepTheFileAsItWasBeforeTheFirstRewrite)
     EXPECT_EQ(TempProgramDir::readNative(path), "big\t" + large + "\n");
 }
 
+// Approved texts in other languages follow the English as "tag=text"
+// fields; a field of another form is someone else's and travels along.
+TEST(CannedReplyFileTest, TranslationsIntoOtherLanguagesFollowTheEnglish)
+{
+    const std::string bytes = "ship\t今天发货\tIt ships today.\tes=Hoy se envía.\tpt-BR=Enviamos hoje.\n"
+                              "wait\t请稍等\t\tar=يرجى الانتظار\n"
+                              "odd\t奇怪\tOdd\tnote: mine\ten=Not here\tes=Uno\tes=Dos\tES=Tres\n";
+    CannedReplyFile file = CannedReplyFile::parse(bytes);
+    ASSERT_EQ(file.replies().size(), 3u);
+    EXPECT_TRUE(file.unreadableLines().empty());
+
+    const struct {
+        std::size_t reply;
+        const char* language;
+        const char* approved; // null: none
+    } cases[] = {
+        {0, "en", "It ships today."}, {0, "es", "Hoy se envía."}, {0, "pt-BR", "Enviamos hoje."}, {0, "fr", nullptr},
+        {1, "en", nullptr}, {1, "ar", "يرجى الانتظار"}, {2, "es", "Uno"}, // the first of a language counts
+        {2, "en", "Odd"},                                                 // English is the third column, never "en="
+    };
+    for (const auto& c : cases) {
+        const std::string* text = approvedText(file.replies()[c.reply], c.language);
+        EXPECT_EQ(text ? *text : "(none)", c.approved ? c.approved : "(none)") << c.reply << " " << c.language;
+    }
+    EXPECT_EQ(
+        file.replies()[2].otherFields, (std::vector<std::string>{"note: mine", "en=Not here", "es=Dos", "ES=Tres"}));
+    EXPECT_EQ(file.serialize(), bytes) << "an unchanged file is written back as it was";
+
+    // An edit writes the reply afresh: the English stays the third column,
+    // the other languages and the foreign fields come after it.
+    std::vector<CannedReply> replies = file.replies();
+    setApprovedText(replies[0], "es", "");
+    setApprovedText(replies[1], "en", "Please wait.");
+    setApprovedText(replies[1], "fr", "Un instant.");
+    replies[2].english = "Strange";
+    file.setReplies(replies);
+    EXPECT_EQ(file.serialize(),
+        "ship\t今天发货\tIt ships today.\tpt-BR=Enviamos hoje.\n"
+        "wait\t请稍等\tPlease wait.\tar=يرجى الانتظار\tfr=Un instant.\n"
+        "odd\t奇怪\tStrange\tes=Uno\tnote: mine\ten=Not here\tes=Dos\tES=Tres\n");
+    EXPECT_EQ(CannedReplyFile::parse(file.serialize()).replies(), replies);
+
+    // Without an English the third column stays, empty, for old readers.
+    CannedReply onlySpanish{"hola", "你好", ""};
+    setApprovedText(onlySpanish, "es", "Hola");
+    file.setReplies({onlySpanish});
+    EXPECT_EQ(file.serialize(), "hola\t你好\t\tes=Hola\n");
+    onlySpanish.translations[0].text = "Hola\tamigo";
+    EXPECT_FALSE(cannedReplyProblem(onlySpanish).empty()) << "a tab would start a field";
+}
+
 TEST(CannedReplyFileTest, RepliesThatCannotBeSavedAreRefused)
 {
     const struct {

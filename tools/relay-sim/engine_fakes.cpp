@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace relaysim {
@@ -63,16 +65,20 @@ come from a person and not from a robot by solving the captcha below.</p>
         "text/html; charset=utf-8"};
 }
 
-// The phrasebook only knows English and Chinese, so the target alone says
-// which way a text goes.
-std::string translated(const std::string& text, bool toChinese)
+std::string translated(const std::string& text, const std::string& source, const std::string& target)
 {
-    return translatePhrase(text, toChinese ? "en" : "zh-CN");
+    return translatePhrase(text, source, target);
 }
 
-bool looksChinese(const std::string& text)
+// What a service names as the language of a text it was not told: the
+// phrase's own language, else Chinese or English by its letters.
+std::string detectedLanguage(const std::string& text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    const std::string language = detectPhraseLanguage(text);
+    if (!language.empty())
+        return language;
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) ? "zh"
+                                                                                                               : "en";
 }
 
 std::string upperAscii(std::string text)
@@ -156,18 +162,20 @@ EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys
     if (!source || !target)
         return libreError(
             400, std::string("Invalid request: missing ") + (source ? "target" : "source") + " parameter");
-    const auto chinese = [](const std::string& code) { return code == "zh" || code == "zh-Hans"; };
-    if (*source != "auto" && *source != "en" && !chinese(*source))
+    // The service's own codes: ISO 639-1, with "zh-Hans" beside "zh".
+    const auto known = [](const std::string& code) {
+        return code == "zh-Hans" || (!phrasebookLanguage(code).empty() && phrasebookLanguage(code) == code);
+    };
+    if (*source != "auto" && !known(*source))
         return libreError(400, *source + " is not supported");
-    if (*target != "en" && !chinese(*target))
+    if (!known(*target))
         return libreError(400, *target + " is not supported");
 
-    const bool toChinese = chinese(*target);
     if (fields["q"].is_string())
-        return jsonAnswer(200, {{"translatedText", translated(texts->front(), toChinese)}});
+        return jsonAnswer(200, {{"translatedText", translated(texts->front(), *source, *target)}});
     json answers = json::array();
     for (const std::string& text : *texts)
-        answers.push_back(translated(text, toChinese));
+        answers.push_back(translated(text, *source, *target));
     return jsonAnswer(200, {{"translatedText", answers}});
 }
 
@@ -206,16 +214,19 @@ EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys)
         return deeplError(400, "Value for 'target_lang' not specified.");
     target = upperAscii(target);
     source = upperAscii(source);
-    const bool toChinese = target == "ZH" || target == "ZH-HANS";
-    if (!toChinese && target != "EN" && target != "EN-US" && target != "EN-GB")
+    // Targets name English's variant; sources never do.
+    static const std::set<std::string> targets{
+        "EN", "EN-US", "EN-GB", "ZH", "ZH-HANS", "ES", "FR", "RU", "JA", "KO", "AR"};
+    static const std::set<std::string> sources{"EN", "ZH", "ES", "FR", "RU", "JA", "KO", "AR"};
+    if (!targets.contains(target))
         return deeplError(400, "Value for 'target_lang' not supported.");
-    if (!source.empty() && source != "EN" && source != "ZH")
+    if (!source.empty() && !sources.contains(source))
         return deeplError(400, "Value for 'source_lang' not supported.");
 
     json translations = json::array();
     for (const std::string& text : texts) {
-        const std::string detected = !source.empty() ? source : (looksChinese(text) ? "ZH" : "EN");
-        translations.push_back({{"detected_source_language", detected}, {"text", translated(text, toChinese)}});
+        const std::string detected = !source.empty() ? source : upperAscii(detectedLanguage(text));
+        translations.push_back({{"detected_source_language", detected}, {"text", translated(text, detected, target)}});
     }
     return jsonAnswer(200, {{"translations", translations}});
 }
@@ -235,7 +246,9 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
         return baiduError("54001", "Invalid Sign");
     const std::string& from = values["from"];
     const std::string& to = values["to"];
-    if ((from != "auto" && from != "en" && from != "zh") || (to != "en" && to != "zh"))
+    // Baidu's own codes: "jp", "kor", "spa", "fra", "ara", but "ru".
+    static const std::set<std::string> codes{"en", "zh", "spa", "fra", "ru", "jp", "kor", "ara"};
+    if ((from != "auto" && !codes.contains(from)) || !codes.contains(to))
         return baiduError("58001", "INVALID_TO_PARAM");
 
     // One entry per line of q.
@@ -244,12 +257,19 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
     for (std::size_t start = 0;;) {
         const std::size_t end = query.find('\n', start);
         const std::string line = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        lines.push_back({{"src", line}, {"dst", translated(line, to == "zh")}});
+        lines.push_back({{"src", line}, {"dst", translated(line, from, to)}});
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
-    const std::string detected = from != "auto" ? from : (looksChinese(query) ? "zh" : "en");
+    static const std::map<std::string, std::string> baiduCode{
+        {"es", "spa"}, {"fr", "fra"}, {"ja", "jp"}, {"ko", "kor"}, {"ar", "ara"}};
+    std::string detected = from;
+    if (from == "auto") {
+        detected = detectedLanguage(query);
+        if (const auto it = baiduCode.find(detected); it != baiduCode.end())
+            detected = it->second;
+    }
     return jsonAnswer(200, {{"from", detected}, {"to", to}, {"trans_result", lines}});
 }
 

@@ -424,8 +424,9 @@ void RelaySimulator::Impl::installRoutes()
     // --- The demo translator ---
     server.Get("/translate_a/single", [](const Request& request, Response& response) {
         const std::string source = request.has_param("sl") ? request.get_param_value("sl") : "auto";
+        const std::string target = request.has_param("tl") ? request.get_param_value("tl") : "en";
         response.set_content(
-            translationAnswer(request.get_param_value("q"), source), "application/json; charset=utf-8");
+            translationAnswer(request.get_param_value("q"), source, target), "application/json; charset=utf-8");
     });
 
     // --- The translation APIs, in each service's request shape ---

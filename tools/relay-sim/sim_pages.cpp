@@ -109,8 +109,10 @@ std::string aboutPage()
         R"(</head><body>
 <h1>Liaison</h1>
 <p>A desktop assistant for customer-service operators: it watches the chat relay,
-translates the customer's English into Chinese and the operator's Chinese reply into English.</p>
-<p>This page is served by the local relay simulator.</p>
+translates the customer's message into Chinese and the operator's Chinese reply into the customer's language.</p>
+<p>This page is served by the local relay simulator. Its demo translator knows a few phrases in English,
+Spanish, French, Russian, Japanese, Korean and Arabic, such as "Where is my order?", "¿Dónde está mi pedido?"
+or "أين طلبي؟", and their Chinese.</p>
 <p><a href="/">Relay simulator</a></p>
 </body></html>
 )";
