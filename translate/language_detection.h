@@ -6,7 +6,10 @@
 // "256GB") and emoji are left out before guessing: they say nothing about
 // the language and would make a short line look like English.
 //
-// Pure functions over tables CLD2 builds into the library: any thread.
+// Pure functions over tables CLD2 builds into the library: any thread. The
+// first detection raises glibc's trim threshold for the process to 4 MiB
+// (see language_detection.cpp: CLD2's per-call buffers otherwise go back
+// to the system and are faulted in again each time).
 
 #include "text/gbk_text.h"
 
