@@ -270,23 +270,22 @@ void Program::addCannedReplies(TranslateFunction translate)
 
 void Program::addCustomerLanguage(const EngineSettings& engineSettings)
 {
-    // The languages the simulator's demo translator and the usual engines
-    // share; the engines' own tables will say more.
-    static const std::vector<std::string> kOffered{"en", "es", "fr", "de", "ru", "ja", "ko", "ar"};
     const Controls& c = m_window->controls();
     m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
     m_customerLanguage->setEnglishOnly(engineSettings.customerLanguage == "english");
     m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
-    c.customerLanguageBox->setLanguages(kOffered);
+    c.customerLanguageBox->setLanguages(offeredLanguages(engineSettings));
     m_customerLanguage->attachWindow(
-        c, *m_ports, *m_panes, [](const std::string& line, const std::string& conversation) {
-            (void)line;
-            (void)conversation;
+        c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
+            panes->setCustomerLanguages(line, conversation);
         });
-    // 保存 of the 翻译服务 group puts 固定英语 to work with the engines.
+    // 保存 of the 翻译服务 group puts 固定英语 and the engines' languages to work.
     EngineSettingsGroup* group = c.engineSettingsGroup;
-    connect(group, &EngineSettingsGroup::saveRequested, m_customerLanguage.get(),
-        [this, group] { m_customerLanguage->setEnglishOnly(group->settings().customerLanguage == "english"); });
+    connect(group, &EngineSettingsGroup::saveRequested, m_customerLanguage.get(), [this, group] {
+        const EngineSettings saved = group->settings();
+        m_window->controls().customerLanguageBox->setLanguages(offeredLanguages(saved));
+        m_customerLanguage->setEnglishOnly(saved.customerLanguage == "english");
+    });
 }
 
 void Program::stopWorkers()

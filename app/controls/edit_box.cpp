@@ -76,6 +76,11 @@ EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
     QWidget* editor = nullptr;
     if (style.multiLine) {
         m_multi = new QPlainTextEdit(this);
+        // The box's own document with the layout that knows right-to-left
+        // lines; set through setDocument, which connects the box to it.
+        QTextDocument* document = m_multi->document();
+        document->setDocumentLayout(new DirectedLayout(document));
+        m_multi->setDocument(document);
         m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_multi->setVerticalScrollBarPolicy(style.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -89,7 +94,6 @@ EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
             m_multi->setFrameStyle(QFrame::Box | QFrame::Plain);
             m_multi->setLineWidth(1);
         }
-        m_multi->document()->setDocumentLayout(new DirectedLayout(m_multi->document()));
         connect(m_multi, &QPlainTextEdit::textChanged, this, &EditBox::onNativeChange);
         editor = m_multi;
     } else {

@@ -7,6 +7,8 @@
 #include "app/window/customer_language_box.h"
 #include "text/diagnostic_log.h"
 #include "text/language_names.h"
+#include "translate/engine_kinds.h"
+#include "translate/engine_settings.h"
 #include "translate/translation_panes.h"
 
 #include <unicode/locid.h>
@@ -21,6 +23,26 @@ bool isRightToLeftLanguage(const std::string& code)
     if (code.empty())
         return false;
     return icu::Locale(code.c_str()).isRightToLeft();
+}
+
+std::vector<std::string> offeredLanguages(const EngineSettings& settings)
+{
+    std::vector<std::string> ids;
+    for (const std::string& id : settings.order)
+        if (engineShortfall(settings, id).empty())
+            ids.push_back(id);
+    if (ids.empty())
+        ids.push_back("google"); // what the chain falls back to
+    std::vector<std::string> codes;
+    for (const std::string& id : ids) {
+        const EngineKind* kind = findEngineKind(id);
+        if (!kind || !kind->languages)
+            continue;
+        for (const std::string& code : kind->languages().languages())
+            if (!code.starts_with("zh") && std::find(codes.begin(), codes.end(), code) == codes.end())
+                codes.push_back(code);
+    }
+    return codes;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QThreadPool;
 
@@ -26,8 +27,14 @@ struct Controls;
 class TranslationPanes;
 class WindowPorts;
 
+struct EngineSettings;
+
 // Arabic, Hebrew, Persian, Urdu... (ICU's word on the language's script).
 bool isRightToLeftLanguage(const std::string& code);
+// What the operator may fix a conversation to: the languages the engines
+// the settings put to work offer both ways, in the engines' order, each
+// once; Chinese, the operator's side, left out.
+std::vector<std::string> offeredLanguages(const EngineSettings& settings);
 
 class CustomerLanguageFlow : public QObject {
     Q_OBJECT

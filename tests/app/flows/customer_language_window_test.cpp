@@ -12,6 +12,7 @@
 
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <string>
 
 using namespace liaison;
@@ -44,6 +45,12 @@ protected:
 
     std::string storedLanguages() { return TempProgramDir::readNative(programDir.file("客户语言.ini")); }
 
+    bool asked(const FakeTranslator::Ask& ask)
+    {
+        const auto asks = translator.asks();
+        return std::find(asks.begin(), asks.end(), ask) != asks.end();
+    }
+
     QString automaticEntry() { return controls().customerLanguageBox->itemText(0); }
 };
 
@@ -64,6 +71,9 @@ TEST_F(CustomerLanguageWindowTest, SpanishLineSwitchesTheConversationAndIsStored
     ASSERT_TRUE(waitUntil([&] { return !c.backTranslationBox->text().empty(); }));
     EXPECT_EQ(c.myTranslationEngineLabel->text(), QStringLiteral("· Google · 西班牙语"));
     EXPECT_EQ(c.backTranslationEngineLabel->text(), QStringLiteral("· Google · 西班牙语"));
+    EXPECT_EQ(utf8(c.myTranslationBox->text()), "[es]ok");
+    EXPECT_TRUE(asked({"es", kSpanish}));
+    EXPECT_TRUE(asked({"es", "[es]ok"})); // the back-translation, from Spanish
 
     // A short line keeps Spanish.
     customerWrites("ok 👍");
@@ -87,6 +97,7 @@ TEST_F(CustomerLanguageWindowTest, OperatorsChoiceSticksPerAccountUntilAutomatic
     EXPECT_EQ(automaticEntry(), QStringLiteral("自动（西班牙语）"));
     ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
     EXPECT_EQ(c.customerTranslationEngineLabel->text(), QStringLiteral("· Google · 法语"));
+    EXPECT_TRUE(asked({"fr", kSpanish}));
 
     box->setCurrentIndex(0);
     emit box->activated(0);
@@ -135,6 +146,33 @@ TEST_F(CustomerLanguageWindowTest, FixedEnglishKeepsEverythingEnglish)
     EXPECT_FALSE(c.customerOriginalBox->rightToLeft());
     EXPECT_FALSE(c.chatLogBox->lineIsRightToLeft(c.chatLogBox->lineCount() - 3));
     EXPECT_EQ(translator.asks().back().first, "en");
+}
+
+TEST_F(CustomerLanguageWindowTest, CannedReplyGivesItsTextInTheConversationsLanguage)
+{
+    TempProgramDir::writeNative(programDir.file("客户语言.ini"), "acct\tes\t\r\n");
+    TempProgramDir::writeNative(
+        programDir.file("常用语.txt"), "hola\t你好\tHello\tes=Hola\nship\t今天发货\tIt ships today.\n");
+    const Controls& c = startAndLookUp();
+    ASSERT_TRUE(waitUntil([&] { return automaticEntry() == QStringLiteral("自动（西班牙语）"); }));
+    QWidget* input = c.inputBox->editor();
+    input->setFocus();
+    const auto insert = [&](const char* code) {
+        c.inputBox->setText(GbkText());
+        QTest::keyClicks(input, QString::fromLatin1(code));
+        auto* popup = window().findChild<QWidget*>(QStringLiteral("cannedReplyPopup"));
+        EXPECT_TRUE(waitUntil([&] { return popup && popup->isVisible(); }));
+        QTest::keyClick(input, Qt::Key_Return);
+    };
+
+    insert("/hola");
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "Hola"; }));
+    EXPECT_EQ(c.myTranslationEngineLabel->text(), QStringLiteral("· 常用语 · 西班牙语"));
+    EXPECT_FALSE(asked({"zh-CN", "你好"}));
+
+    // No Spanish text: the engines translate it, its English is not used.
+    insert("/ship");
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "[es]今天发货"; }));
 }
 
 } // namespace
