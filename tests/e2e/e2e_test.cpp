@@ -350,18 +350,32 @@ protected:
         if (!typeText("谢谢"))
             return false;
         const std::string asked = "/translate_a/single?client=gtx&sl=zh-CN&tl=" + into + "&dt=t&q=%E8%B0%A2%E8%B0%A2";
-        if (!waitFor([&] { return !requestsTo(simulator, asked).empty(); }, 10s))
+        if (!waitFor([&] { return !requestsTo(simulator, asked).empty(); }, 10s)) {
+            ADD_FAILURE() << "not asked: " << asked << "\n" << requestList();
             return false;
+        }
         std::this_thread::sleep_for(800ms); // and the back-translation
         if (!pressKey("Return"))
             return false;
         const std::string target = "/relay/e2e/send.asp?id=admin&key=" + percentUtf8(sent);
-        return waitFor(
+        const bool ok = waitFor(
             [&] {
                 const auto sends = requestsTo(simulator, "/relay/e2e/send.asp");
                 return sends.size() > sendsBefore && sends.back().target == target;
             },
             10s);
+        if (!ok)
+            ADD_FAILURE() << "not sent: " << target << "\n" << requestList();
+        return ok;
+    }
+
+    std::string requestList() const
+    {
+        std::string list;
+        for (const auto& request : simulator.requests())
+            if (request.target.find("/api") == std::string::npos)
+                list += request.target + "\n";
+        return list;
     }
 
     std::unique_ptr<ChineseKeys> keys;
@@ -391,12 +405,15 @@ TEST_F(CustomerLanguageEndToEndTest, SpanishAnsweredInSpanishOkKeepsItFrenchSwit
 
 TEST_F(CustomerLanguageEndToEndTest, ArabicAnsweredInArabic)
 {
-    const std::string line = "مرحبا، لم يصل طلبي رقم 12345 بعد، أرجو المساعدة";
-    ASSERT_TRUE(customerSays(line, "ar"));
-    ASSERT_TRUE(replyThanks("ar", "شكرا")) << "the reply was not asked for and sent in Arabic";
+    // No number in it: numbers go to the translator as placeholders.
+    const std::string line = "مرحبا، لم يصل طلبي بعد، أرجو المساعدة";
+    ASSERT_TRUE(customerSays(line, "ar")) << requestList();
+    ASSERT_TRUE(replyThanks("ar", "شكرا لك")) << "the reply was not asked for and sent in Arabic";
 
     // The window as the operator sees it, for a look (LIAISON_SHOT=file.png).
     if (const char* shot = std::getenv("LIAISON_SHOT")) {
+        simulator.customerSays("e2e", "طلبي رقم 12345 من متجر Amazon لم يصل حتى الآن");
+        std::this_thread::sleep_for(5s);
         ASSERT_TRUE(inTabs(3 + 400, 519 + 13));
         ASSERT_TRUE(typeText("谢谢"));
         std::this_thread::sleep_for(2500ms);
