@@ -233,10 +233,13 @@ void CustomerLanguageFlow::showInWindow()
     CustomerLanguageBox* box = m_controls->customerLanguageBox;
     box->showState(m_state.detected(), m_state.fixed());
     box->setEnabled(!m_englishOnly);
-    m_ports->setPaneLanguage(Pane::CustomerTranslation, tagName(line));
+    // A line left to the service to detect ("auto") is shown as the
+    // conversation's until its answer says otherwise.
+    const std::string shownLine = line == "auto" ? conversation : line;
+    m_ports->setPaneLanguage(Pane::CustomerTranslation, tagName(shownLine));
     m_ports->setPaneLanguage(Pane::MyTranslation, tagName(conversation));
     m_ports->setPaneLanguage(Pane::BackTranslation, tagName(conversation));
-    m_controls->customerOriginalBox->setRightToLeft(isRightToLeftLanguage(line));
+    m_controls->customerOriginalBox->setRightToLeft(isRightToLeftLanguage(shownLine));
     m_controls->myTranslationBox->setRightToLeft(isRightToLeftLanguage(conversation));
 }
 

@@ -56,6 +56,8 @@ protected:
 
 TEST_F(CustomerLanguageWindowTest, SpanishLineSwitchesTheConversationAndIsStored)
 {
+    // Another account's line stays in the file.
+    TempProgramDir::writeNative(programDir.file("客户语言.ini"), "other\tja\tko\r\n");
     const Controls& c = startAndLookUp();
     EXPECT_EQ(automaticEntry(), QStringLiteral("自动（英语）"));
 
@@ -64,7 +66,7 @@ TEST_F(CustomerLanguageWindowTest, SpanishLineSwitchesTheConversationAndIsStored
     EXPECT_EQ(c.customerLanguageBox->chosen(), "");
     ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
     EXPECT_EQ(c.customerTranslationEngineLabel->text(), QStringLiteral("· Google · 西班牙语"));
-    ASSERT_TRUE(waitUntil([&] { return storedLanguages() == "acct\tes\t\r\n"; })) << storedLanguages();
+    ASSERT_TRUE(waitUntil([&] { return storedLanguages() == "acct\tes\t\r\nother\tja\tko\r\n"; })) << storedLanguages();
 
     // The reply goes into Spanish: its panes say so.
     QTest::keyClicks(c.inputBox->editor(), QStringLiteral("ok"));
