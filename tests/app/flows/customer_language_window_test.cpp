@@ -10,6 +10,7 @@
 #include "app/window/customer_language_box.h"
 #include "support/temp_program_dir.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -148,6 +149,20 @@ TEST_F(CustomerLanguageWindowTest, FixedEnglishKeepsEverythingEnglish)
     EXPECT_FALSE(c.customerOriginalBox->rightToLeft());
     EXPECT_FALSE(c.chatLogBox->lineIsRightToLeft(c.chatLogBox->lineCount() - 3));
     EXPECT_EQ(translator.asks().back().first, "en");
+}
+
+// 固定英语 ticked on the account page takes effect with 保存 and is written.
+TEST_F(CustomerLanguageWindowTest, FixedEnglishTickedAndSavedHoldsAtOnce)
+{
+    const Controls& c = startAndLookUp();
+    customerWrites(kSpanish);
+    EXPECT_TRUE(c.customerLanguageBox->isEnabled());
+    window().findChild<QCheckBox*>(QStringLiteral("customerEnglishOnly"))->setChecked(true);
+    window().findChild<QPushButton*>(QStringLiteral("engineSaveButton"))->click();
+    EXPECT_FALSE(c.customerLanguageBox->isEnabled());
+    EXPECT_EQ(c.myTranslationEngineLabel->text(), QString());
+    EXPECT_NE(TempProgramDir::readNative(programDir.file("translation.ini")).find("customer.language = english"),
+        std::string::npos);
 }
 
 TEST_F(CustomerLanguageWindowTest, CannedReplyGivesItsTextInTheConversationsLanguage)
