@@ -13,6 +13,7 @@
 #include "app/flows/canned_reply_store.h"
 #include "app/flows/canned_tab_flow.h"
 #include "app/flows/canned_typing_flow.h"
+#include "app/flows/customer_language_flow.h"
 #include "app/flows/desktop_shortcut_flow.h"
 #include "app/flows/engine_settings_flow.h"
 #include "app/flows/lookup_flow.h"
@@ -26,6 +27,7 @@
 #include "app/platform/termination.h"
 #include "app/run_then_callback.h"
 #include "app/skin/skin_loader.h"
+#include "app/window/customer_language_box.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
 #include "app/window/memory_list.h"
@@ -37,6 +39,7 @@
 #include "relay/relay_poll.h"
 #include "storage/canned_replies.h"
 #include "storage/chat_log.h"
+#include "storage/customer_languages.h"
 #include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -139,6 +142,7 @@ Program::Program(ProgramHooks hooks)
     // operator has just chosen.
     m_memory->attachWindow(*m_panes, *c.inputBox, *c.forgetMemoryButton, *m_cannedReplies);
     m_panesFlow = std::make_unique<PanesFlow>(c, *m_panes, *m_memory);
+    addCustomerLanguage(engineSettings);
     EngineSettingsGroup& engineGroup = *c.engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -146,10 +150,16 @@ Program::Program(ProgramHooks hooks)
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
+    m_pollWorld->view.setCustomerLineHandler([flow = m_customerLanguage.get()](const LanguageDetection& line) {
+        flow->noteCustomerLine(line);
+        return isRightToLeftLanguage(flow->lineLanguage());
+    });
     m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
     m_lookup = std::make_unique<LookupFlow>(
         *c.lookupButton, *m_ports, *m_hooks.messages, *m_relay, m_endpoints.profileBaseUrl, *m_jobs, m_requests);
+    m_lookup->setAccountAppliedHandler(
+        [flow = m_customerLanguage.get()](const GbkText& account) { flow->setAccount(account); });
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
     m_send->setTranslationSentHandler([this](const GbkText& input, const GbkText& english, const GbkText& written) {
         m_memory->onTranslationSent(input, english, written);
@@ -228,6 +238,7 @@ bool Program::start()
     // The translation memory comes in on a job a moment after the window
     // is up: reading 20,000 pairs would otherwise take CPU from the start.
     m_memory->startLoading(kMemoryLoadDelayMs);
+    m_customerLanguage->startLoading();
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
     // 4.-6. Bottom right, always on top, shown and active.
@@ -258,11 +269,32 @@ void Program::addCannedReplies(TranslateFunction translate)
     m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), *m_cannedJobs);
     const Controls& c = m_window->controls();
     m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
-    m_panes->addLocalTranslation(
-        [typing = m_cannedTyping.get()](const GbkText& input) { return typing->localTranslation(input); });
+    m_panes->addLocalTranslation([this, typing = m_cannedTyping.get()](const GbkText& input) {
+        return typing->localTranslation(input, m_customerLanguage->conversationLanguage());
+    });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
     m_cannedTab = std::make_unique<CannedTabFlow>(
         *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
+}
+
+void Program::addCustomerLanguage(const EngineSettings& engineSettings)
+{
+    const Controls& c = m_window->controls();
+    m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
+    m_customerLanguage->setEnglishOnly(engineSettings.customerLanguage == "english");
+    m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
+    c.customerLanguageBox->setLanguages(offeredLanguages(engineSettings));
+    m_customerLanguage->attachWindow(
+        c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
+            panes->setCustomerLanguages(line, conversation);
+        });
+    // 保存 of the 翻译服务 group puts 固定英语 and the engines' languages to work.
+    EngineSettingsGroup* group = c.engineSettingsGroup;
+    connect(group, &EngineSettingsGroup::saveRequested, m_customerLanguage.get(), [this, group] {
+        const EngineSettings saved = group->settings();
+        m_window->controls().customerLanguageBox->setLanguages(offeredLanguages(saved));
+        m_customerLanguage->setEnglishOnly(saved.customerLanguage == "english");
+    });
 }
 
 void Program::stopWorkers()
@@ -277,6 +309,7 @@ void Program::stopWorkers()
     m_send->stop();
     m_lookup->stop();
     m_panesFlow->stop();
+    m_customerLanguage->detachPanes();
     m_panes.reset();
     if (!m_jobsLeftBehind) {
         // One grace period for the three pools together.
@@ -298,6 +331,7 @@ void Program::shutDown()
     saveSettings(*m_ports);
     stopWorkers();
     m_memory->flush();
+    m_customerLanguage->flush();
     saveTodayLog(m_window->controls().chatLogBox->text(), m_clock);
     m_window->hide();
     diag::info("app", "stopped");

@@ -11,6 +11,7 @@
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
+#include "translate/engine_settings.h"
 #include "translate/translation_panes.h"
 
 #include <QObject>
@@ -26,6 +27,7 @@ namespace liaison {
 class CannedReplyStore;
 class CannedTabFlow;
 class CannedTypingFlow;
+class CustomerLanguageFlow;
 class DesktopShortcutFlow;
 class EngineSettingsFlow;
 class GlobalHotKey;
@@ -94,6 +96,7 @@ signals:
 
 private:
     void addCannedReplies(TranslateFunction translate);
+    void addCustomerLanguage(const EngineSettings& engineSettings);
     void stopWorkers();
 
     ProgramHooks m_hooks;
@@ -122,6 +125,8 @@ private:
     // The operator's corrected translations; read and written on m_memoryJobs.
     std::unique_ptr<MemoryFlow> m_memory;
     std::unique_ptr<PanesFlow> m_panesFlow;
+    // Each relay account's customer language; "客户语言.ini" on m_memoryJobs.
+    std::unique_ptr<CustomerLanguageFlow> m_customerLanguage;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<LookupFlow> m_lookup;
     std::unique_ptr<EngineSettingsFlow> m_engineSettings;

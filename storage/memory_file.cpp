@@ -99,6 +99,16 @@ std::string stampForName(std::int64_t seconds)
 
 } // namespace
 
+std::string memoryFileNameFor(std::string_view language)
+{
+    const bool plain = !language.empty() && language.size() <= 16
+        && language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-")
+            == std::string_view::npos;
+    if (!plain || language == "en")
+        return kMemoryFileName;
+    return "翻译记忆." + std::string(language) + ".txt";
+}
+
 ByteBuffer formatMemoryFile(const std::vector<MemoryPair>& pairs)
 {
     ByteBuffer out;

@@ -11,11 +11,17 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace liaison {
 
 inline const char* const kMemoryFileName = "翻译记忆.txt"; // UTF-8
+
+// The file of one customer language's memory: kMemoryFileName for English
+// (an old file is English), "翻译记忆.<code>.txt" for another ("翻译记忆.es.txt").
+// A code with anything but ASCII letters, digits and "-" gives English's.
+std::string memoryFileNameFor(std::string_view language);
 
 ByteBuffer formatMemoryFile(const std::vector<MemoryPair>& pairs);
 // Nothing when a line is not three well-formed fields or the file is not

@@ -13,7 +13,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 declare -A allowed=(
   [text]='<unicode/'
   [net]='"text/ <curl/'
-  [translate]='"text/ "net/ <nlohmann/ <openssl/ <unicode/ <phonenumbers/'
+  [translate]='"text/ "net/ <nlohmann/ <openssl/ <unicode/ <phonenumbers/ <cld2/'
   [relay]='"text/ "net/ "storage/'
   [storage]='"text/ <unicode/ <boost/regex'
 )

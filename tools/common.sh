@@ -7,7 +7,7 @@ LIAISON_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-multimedia-dev libcurl4-openssl-dev libicu-dev libboost-regex-dev
   libjpeg62-turbo-dev libx11-dev libxcb1-dev nlohmann-json3-dev libcpp-httplib-dev libmpg123-dev
-  libssl-dev libphonenumber-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev microsocks tinyproxy
+  libssl-dev libphonenumber-dev libcld2-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev microsocks tinyproxy
   xvfb xauth xdotool x11-utils x11-xserver-utils fonts-noto-cjk fonts-noto-color-emoji imagemagick pulseaudio
   clang
   dpkg-dev file desktop-file-utils appstream xclip curl

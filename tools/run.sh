@@ -71,7 +71,9 @@ INI
   sleep 0.5
   echo "liaison: local relay simulator on http://127.0.0.1:$port/"
   echo "liaison: look up any account (e.g. \"test\") on the page 我的账户, then open"
-  echo "         http://127.0.0.1:$port/chat/<account> in a browser and write as the customer."
+  echo "         http://127.0.0.1:$port/chat/<account> in a browser and write as the customer,"
+  echo "         in any language: \"¿Dónde está mi pedido?\", \"Où est ma commande ?\", \"أين طلبي\"…"
+  echo "         The window answers in the customer's language (客户语言 beside the customer's pane)."
 else
   echo "liaison: using the addresses in $bin/endpoints.ini"
 fi

@@ -2,6 +2,7 @@
 
 #include "text/codepage.h"
 #include "text/diagnostic_log.h"
+#include "translate/engine_languages.h"
 
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
@@ -98,21 +99,29 @@ GbkText BaiduEngine::displayName() const
     return gbk(kName);
 }
 
+bool BaiduEngine::offers(const TranslationRoute& route, std::string* why) const
+{
+    return baiduLanguages().offers(route, why);
+}
+
 TranslationResult BaiduEngine::translate(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const
 {
     if (text.empty())
         return {};
+    const std::optional<std::string> customer
+        = route.toChinese() ? baiduLanguages().sourceCode(route.language) : baiduLanguages().targetCode(route.language);
+    if (!customer)
+        return unsupportedRoute(displayName(), route);
     std::string query = gbkToUtf8(replaceText(text, GbkText("\r\n"), GbkText("\n")));
     const std::string salt = m_salt();
-    const bool toChinese = direction == TranslationDirection::EnglishToChinese;
+    const std::string languages = route.toChinese() ? "&from=" + *customer + "&to=zh" : "&from=zh&to=" + *customer;
 
     HttpOptions options = engineHttpOptions(m_settings.proxy, cancel);
     options.method = HttpOptions::Method::Post;
     options.headers = {"Content-Type: application/x-www-form-urlencoded"};
-    options.body = "q=" + formEncode(query) + (toChinese ? "&from=en&to=zh" : "&from=zh&to=en")
-        + "&appid=" + formEncode(m_settings.appid) + "&salt=" + formEncode(salt)
-        + "&sign=" + baiduSign(m_settings.appid, query, salt, m_settings.key);
+    options.body = "q=" + formEncode(query) + languages + "&appid=" + formEncode(m_settings.appid)
+        + "&salt=" + formEncode(salt) + "&sign=" + baiduSign(m_settings.appid, query, salt, m_settings.key);
     const HttpResult http = httpFetch(GbkText(m_settings.baseUrl + "/api/trans/vip/translate"), options);
 
     TranslationResult out = resultFrame(displayName(), http);
@@ -123,6 +132,10 @@ TranslationResult BaiduEngine::translate(
             // Documented as a string; a number is taken as well.
             out.failure = failureOfCode(code.is_string() ? code.get<std::string>() : code.dump());
         } else if (answer.is_object() && answer.contains("trans_result") && answer["trans_result"].is_array()) {
+            if (answer.contains("from") && answer["from"].is_string()) {
+                const std::string& from = answer["from"].get_ref<const std::string&>();
+                out.detectedLanguage = from == "zh" ? "zh" : baiduLanguages().languageOf(from);
+            }
             bool first = true;
             for (const auto& line : answer["trans_result"]) {
                 if (!line.is_object() || !line.contains("dst") || !line["dst"].is_string()) {

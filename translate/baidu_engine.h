@@ -37,7 +37,8 @@ public:
     explicit BaiduEngine(BaiduSettings settings, SaltSource salt = {});
     GbkText displayName() const override;
     TranslationResult translate(
-        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+        const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
+    bool offers(const TranslationRoute& route, std::string* why) const override;
 
 private:
     BaiduSettings m_settings;

@@ -1,6 +1,7 @@
 #include "translate/deepl_engine.h"
 
 #include "text/codepage.h"
+#include "translate/engine_languages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -20,15 +21,23 @@ DeepLEngine::DeepLEngine(DeepLSettings settings)
         m_settings.baseUrl.pop_back();
 }
 
+bool DeepLEngine::offers(const TranslationRoute& route, std::string* why) const
+{
+    return deeplLanguages().offers(route, why);
+}
+
 TranslationResult DeepLEngine::translate(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const
 {
     if (text.empty())
         return {};
-    // DeepL names English as a target by its variant only.
-    const char* const languages = direction == TranslationDirection::EnglishToChinese
-        ? "&source_lang=EN&target_lang=ZH"
-        : "&source_lang=ZH&target_lang=EN-US";
+    // DeepL names some targets by their variant only (EN-US, PT-BR).
+    const std::optional<std::string> customer
+        = route.toChinese() ? deeplLanguages().sourceCode(route.language) : deeplLanguages().targetCode(route.language);
+    if (!customer)
+        return unsupportedRoute(displayName(), route);
+    const std::string languages = route.toChinese() ? "&source_lang=" + *customer + "&target_lang=ZH"
+                                                    : "&source_lang=ZH&target_lang=" + *customer;
 
     HttpOptions options = engineHttpOptions(m_settings.proxy, cancel);
     options.method = HttpOptions::Method::Post;
@@ -56,6 +65,10 @@ TranslationResult DeepLEngine::translate(
                     break;
                 }
                 out.text += utf8ToGbk(item["text"].get_ref<const std::string&>());
+                if (item.contains("detected_source_language") && item["detected_source_language"].is_string()) {
+                    const std::string& code = item["detected_source_language"].get_ref<const std::string&>();
+                    out.detectedLanguage = code == "ZH" ? "zh" : deeplLanguages().languageOf(code);
+                }
             }
         }
         if (!complete) {

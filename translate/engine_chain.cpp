@@ -1,5 +1,7 @@
 #include "translate/engine_chain.h"
 
+#include "text/diagnostic_log.h"
+
 #include <algorithm>
 
 namespace liaison {
@@ -33,12 +35,12 @@ std::vector<GbkText> EngineChain::engineNames() const
 }
 
 void EngineChain::noteOutcome(
-    std::size_t engine, const TranslationResult& result, const GbkText& text, TranslationDirection direction)
+    std::size_t engine, const TranslationResult& result, const GbkText& text, const TranslationRoute& route)
 {
     Rest& rest = m_rests[engine];
     if (result.ok()) {
         rest = Rest{{}, m_timing.first};
-        m_cache.store(text, direction, engine, result.text);
+        m_cache.store(text, route, engine, result.text);
     } else if (makesRest(result.failure)) {
         const std::chrono::seconds length = result.retryAfter
             ? std::clamp(*result.retryAfter, std::chrono::seconds(1), m_timing.retryAfterMax)
@@ -48,17 +50,40 @@ void EngineChain::noteOutcome(
     }
 }
 
+bool EngineChain::offers(std::size_t engine, const TranslationRoute& route)
+{
+    std::string why;
+    if (m_engines[engine]->offers(route, &why))
+        return true;
+    std::lock_guard lock(m_mutex);
+    const std::string key = std::to_string(engine) + (route.toChinese() ? ">zh " : "<zh ") + route.language;
+    if (m_refusalsLogged.insert(key).second)
+        diag::warning("translate", why);
+    return false;
+}
+
 TranslationResult EngineChain::translate(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel)
 {
     if (text.empty() || m_engines.empty())
         return {};
+    std::vector<bool> offered(m_engines.size());
+    bool any = false;
+    for (std::size_t i = 0; i < m_engines.size(); ++i)
+        any = (offered[i] = offers(i, route)) || any;
+    if (!any) {
+        // Said in words by the pane; nothing was asked, nothing rests.
+        return unsupportedRoute(GbkText(), route);
+    }
+
     TranslationResult last;
     bool asked = false;
     for (std::size_t i = 0; i < m_engines.size(); ++i) {
+        if (!offered[i])
+            continue;
         {
             std::lock_guard lock(m_mutex);
-            if (std::optional<GbkText> cached = m_cache.find(text, direction, i)) {
+            if (std::optional<GbkText> cached = m_cache.find(text, route, i)) {
                 TranslationResult hit;
                 hit.text = std::move(*cached);
                 hit.engine = m_engines[i]->displayName();
@@ -67,11 +92,11 @@ TranslationResult EngineChain::translate(
             if (m_rests[i].until > m_now())
                 continue;
         }
-        TranslationResult result = m_engines[i]->translate(text, direction, cancel);
+        TranslationResult result = m_engines[i]->translate(text, route, cancel);
         if (result.failure == TranslationFailure::Cancelled)
             return result;
         std::lock_guard lock(m_mutex);
-        noteOutcome(i, result, text, direction);
+        noteOutcome(i, result, text, route);
         if (result.ok())
             return result;
         last = std::move(result);
@@ -80,25 +105,25 @@ TranslationResult EngineChain::translate(
     if (asked)
         return last;
 
-    std::size_t soonest = 0;
+    std::size_t soonest = m_engines.size();
     {
         std::lock_guard lock(m_mutex);
-        for (std::size_t i = 1; i < m_rests.size(); ++i)
-            if (m_rests[i].until < m_rests[soonest].until)
+        for (std::size_t i = 0; i < m_rests.size(); ++i)
+            if (offered[i] && (soonest == m_engines.size() || m_rests[i].until < m_rests[soonest].until))
                 soonest = i;
     }
-    TranslationResult result = m_engines[soonest]->translate(text, direction, cancel);
+    TranslationResult result = m_engines[soonest]->translate(text, route, cancel);
     if (result.failure != TranslationFailure::Cancelled) {
         std::lock_guard lock(m_mutex);
-        noteOutcome(soonest, result, text, direction);
+        noteOutcome(soonest, result, text, route);
     }
     return result;
 }
 
 TranslateFunction translatorOf(std::shared_ptr<EngineChain> chain)
 {
-    return [chain = std::move(chain)](const GbkText& text, TranslationDirection direction,
-               const std::shared_ptr<CancelToken>& cancel) { return chain->translate(text, direction, cancel); };
+    return [chain = std::move(chain)](const GbkText& text, const TranslationRoute& route,
+               const std::shared_ptr<CancelToken>& cancel) { return chain->translate(text, route, cancel); };
 }
 
 EngineSwitch::EngineSwitch(std::shared_ptr<EngineChain> chain)
@@ -122,10 +147,9 @@ std::shared_ptr<EngineChain> EngineSwitch::current() const
 
 TranslateFunction translatorOf(std::shared_ptr<EngineSwitch> engines)
 {
-    return [engines = std::move(engines)](
-               const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
-        return engines->current()->translate(text, direction, cancel);
-    };
+    return
+        [engines = std::move(engines)](const GbkText& text, const TranslationRoute& route,
+            const std::shared_ptr<CancelToken>& cancel) { return engines->current()->translate(text, route, cancel); };
 }
 
 } // namespace liaison

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace liaison {
@@ -43,8 +45,11 @@ public:
     explicit EngineChain(std::vector<std::unique_ptr<TranslationEngine>> engines, std::size_t cacheEntries = 500,
         Clock now = {}, Timing timing = {});
 
+    // Engines that do not offer the route are passed over (logged once per
+    // engine and route); when none does, the result is an Unsupported
+    // failure naming the language.
     TranslationResult translate(
-        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel);
+        const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel);
 
     std::vector<GbkText> engineNames() const;
 
@@ -56,7 +61,9 @@ private:
 
     // Under m_mutex.
     void noteOutcome(
-        std::size_t engine, const TranslationResult& result, const GbkText& text, TranslationDirection direction);
+        std::size_t engine, const TranslationResult& result, const GbkText& text, const TranslationRoute& route);
+    // Whether the engine offers the route, logging the first refusal.
+    bool offers(std::size_t engine, const TranslationRoute& route);
 
     std::vector<std::unique_ptr<TranslationEngine>> m_engines;
     Clock m_now;
@@ -64,6 +71,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Rest> m_rests;
     TranslationCache m_cache;
+    std::set<std::string> m_refusalsLogged; // engine index and route
 };
 
 // The chain in use, replaced whole when the operator saves other settings.

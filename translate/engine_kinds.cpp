@@ -29,6 +29,8 @@ std::vector<EngineKind> buildKinds()
             [](const EngineSettings& s) -> std::unique_ptr<TranslationEngine> {
                 return std::make_unique<GoogleEngine>(TranslationService{s.googleHost, s.proxy});
             },
+            PlaceholderStyle::Braces,
+            &googleLanguages,
         },
         {
             "deepl",
@@ -41,6 +43,7 @@ std::vector<EngineKind> buildKinds()
             [](const EngineSettings& s) { return s.deepl.key.empty() ? "缺少密钥"_gbk : GbkText(); },
             [](const EngineSettings& s) { return withProxy<DeepLEngine>(s.deepl, s.proxy); },
             PlaceholderStyle::XmlTag,
+            &deeplLanguages,
         },
         {
             "baidu",
@@ -56,6 +59,8 @@ std::vector<EngineKind> buildKinds()
                 return s.baidu.appid.empty() || s.baidu.key.empty() ? "缺少 APP ID 或密钥"_gbk : GbkText();
             },
             [](const EngineSettings& s) { return withProxy<BaiduEngine>(s.baidu, s.proxy); },
+            PlaceholderStyle::Braces,
+            &baiduLanguages,
         },
         {
             "libretranslate",
@@ -70,6 +75,8 @@ std::vector<EngineKind> buildKinds()
             },
             [](const EngineSettings& s) { return s.libreTranslate.baseUrl.empty() ? "缺少服务器地址"_gbk : GbkText(); },
             [](const EngineSettings& s) { return withProxy<LibreTranslateEngine>(s.libreTranslate, s.proxy); },
+            PlaceholderStyle::Braces,
+            &libreTranslateLanguages,
         },
     };
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Every engine kind the program knows, one row each: its id, what the
 // operator reads, its keys in "translation.ini" (and which of them the
-// 翻译服务 group edits), what it lacks before it can be asked, and how to
-// make it. Adding an engine is a row here plus its request and answer code.
+// 翻译服务 group edits), what it lacks before it can be asked, how to make
+// it and the languages it offers. Adding an engine is a row here plus its
+// request and answer code.
 // The table is built once and never changes; read it from any thread.
 
+#include "translate/engine_languages.h"
 #include "translate/engine_settings.h"
 #include "translate/protected_spans.h"
 
@@ -40,6 +42,8 @@ struct EngineKind {
     std::unique_ptr<TranslationEngine> (*make)(const EngineSettings&);
     // How the protected spans' placeholders are written for it.
     PlaceholderStyle placeholders = PlaceholderStyle::Braces;
+    // The languages it offers, in its own codes.
+    const EngineLanguages& (*languages)() = nullptr;
 };
 
 // In the order a settings list offers them: Google, DeepL, 百度,

@@ -63,6 +63,8 @@ EngineSettings parseEngineSettings(std::string_view utf8, const std::string& goo
             settings.order = engineList(value);
         } else if (key == "proxy") {
             settings.proxy = value;
+        } else if (key == "customer.language") {
+            settings.customerLanguage = value;
         } else {
             for (const EngineKind& kind : engineKinds())
                 for (const EngineSettingKey& known : kind.keys)
@@ -104,6 +106,7 @@ std::string formatEngineSettings(const EngineSettings& settings, const std::stri
         order += (order.empty() ? "" : ", ") + id;
     line("engines", order);
     optional("proxy", settings.proxy, {});
+    optional("customer.language", settings.customerLanguage, {});
     for (const EngineKind& kind : engineKinds())
         for (const EngineSettingKey& known : kind.keys)
             optional(known.key, known.value(values), known.value(defaults));

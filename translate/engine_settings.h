@@ -8,6 +8,7 @@
 //   google.host, libretranslate.url, libretranslate.key,
 //   libretranslate.chinese (zh or zh-Hans), deepl.key, deepl.url,
 //   baidu.appid, baidu.key, baidu.url
+//   customer.language = english                      (客户语言: 固定英语)
 //
 // Without the file, or without "engines", Google alone at the endpoints'
 // translation host. The proxy carries the translation requests only.
@@ -31,6 +32,9 @@ struct EngineSettings {
     // Engine ids in order: "google", "libretranslate", "deepl", "baidu".
     std::vector<std::string> order{"google"};
     std::string proxy;
+    // "english": every customer is taken as English, as before the program
+    // detected languages; empty: detected per conversation.
+    std::string customerLanguage;
     std::string googleHost;
     LibreTranslateSettings libreTranslate;
     DeepLSettings deepl;

@@ -1,6 +1,7 @@
 #include "translate/libretranslate_engine.h"
 
 #include "text/codepage.h"
+#include "translate/engine_languages.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,16 +14,25 @@ LibreTranslateEngine::LibreTranslateEngine(LibreTranslateSettings settings)
         m_settings.baseUrl.pop_back();
 }
 
+bool LibreTranslateEngine::offers(const TranslationRoute& route, std::string* why) const
+{
+    return libreTranslateLanguages().offers(route, why);
+}
+
 TranslationResult LibreTranslateEngine::translate(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const
 {
     if (text.empty())
         return {};
-    const bool toChinese = direction == TranslationDirection::EnglishToChinese;
+    const bool toChinese = route.toChinese();
+    const std::optional<std::string> customer = toChinese ? libreTranslateLanguages().sourceCode(route.language)
+                                                          : libreTranslateLanguages().targetCode(route.language);
+    if (!customer)
+        return unsupportedRoute(displayName(), route);
     nlohmann::json request = {
         {"q", gbkToUtf8(text)},
-        {"source", toChinese ? std::string("en") : m_settings.chineseCode},
-        {"target", toChinese ? m_settings.chineseCode : std::string("en")},
+        {"source", toChinese ? *customer : m_settings.chineseCode},
+        {"target", toChinese ? m_settings.chineseCode : *customer},
         {"format", "text"},
     };
     if (!m_settings.key.empty())

@@ -20,7 +20,8 @@ public:
     explicit LibreTranslateEngine(LibreTranslateSettings settings);
     GbkText displayName() const override { return gbk(kName); }
     TranslationResult translate(
-        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+        const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
+    bool offers(const TranslationRoute& route, std::string* why) const override;
 
 private:
     LibreTranslateSettings m_settings;

@@ -46,16 +46,16 @@ GuardedEngine::GuardedEngine(
 }
 
 TranslationResult GuardedEngine::translate(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const
 {
     const ByteBuffer utf8 = gbkToUtf8(text);
-    const std::vector<ProtectedSpan> spans = findProtectedSpans(utf8, m_policy->rulesFor(direction));
+    const std::vector<ProtectedSpan> spans = findProtectedSpans(utf8, m_policy->rulesFor(route.direction));
     // An engine reading XML gets every text escaped, spans or none.
     if (spans.empty() && m_style == PlaceholderStyle::Braces)
-        return m_inner->translate(text, direction, cancel);
+        return m_inner->translate(text, route, cancel);
 
     const MaskedText masked = maskSpans(utf8, spans, m_style);
-    TranslationResult result = m_inner->translate(utf8ToGbk(masked.text), direction, cancel);
+    TranslationResult result = m_inner->translate(utf8ToGbk(masked.text), route, cancel);
     if (!result.ok())
         return result;
     if (std::optional<std::string> whole = restoreSpans(gbkToUtf8(result.text), masked)) {

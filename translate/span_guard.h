@@ -50,7 +50,8 @@ public:
         std::unique_ptr<TranslationEngine> inner, std::shared_ptr<const SpanPolicy> policy, PlaceholderStyle style);
     GbkText displayName() const override { return m_inner->displayName(); }
     TranslationResult translate(
-        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const override;
+        const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
+    bool offers(const TranslationRoute& route, std::string* why) const override { return m_inner->offers(route, why); }
 
 private:
     std::unique_ptr<TranslationEngine> m_inner;

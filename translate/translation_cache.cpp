@@ -7,18 +7,22 @@ TranslationCache::TranslationCache(std::size_t capacity)
 {
 }
 
-std::string TranslationCache::keyOf(const GbkText& text, TranslationDirection direction, std::size_t engine)
+std::string TranslationCache::keyOf(const GbkText& text, const TranslationRoute& route, std::size_t engine)
 {
-    // Engine and direction first, ended by "|", so no text can pose as
-    // another engine's or direction's key.
-    std::string key = std::to_string(engine) + (direction == TranslationDirection::EnglishToChinese ? ">zh|" : ">en|");
+    // Engine and route first, ended by "|", so no text can pose as another
+    // engine's or route's key. The English route keeps its old key; another
+    // language goes in with its length, so that no code can pose either.
+    std::string key = std::to_string(engine);
+    if (!route.english())
+        key += ':' + std::to_string(route.language.size()) + ':' + route.language;
+    key += route.toChinese() ? ">zh|" : ">en|";
     key += text.bytes();
     return key;
 }
 
-std::optional<GbkText> TranslationCache::find(const GbkText& text, TranslationDirection direction, std::size_t engine)
+std::optional<GbkText> TranslationCache::find(const GbkText& text, const TranslationRoute& route, std::size_t engine)
 {
-    const auto found = m_index.find(keyOf(text, direction, engine));
+    const auto found = m_index.find(keyOf(text, route, engine));
     if (found == m_index.end())
         return std::nullopt;
     m_order.splice(m_order.begin(), m_order, found->second);
@@ -26,11 +30,11 @@ std::optional<GbkText> TranslationCache::find(const GbkText& text, TranslationDi
 }
 
 void TranslationCache::store(
-    const GbkText& text, TranslationDirection direction, std::size_t engine, const GbkText& translation)
+    const GbkText& text, const TranslationRoute& route, std::size_t engine, const GbkText& translation)
 {
     if (m_capacity == 0)
         return;
-    std::string key = keyOf(text, direction, engine);
+    std::string key = keyOf(text, route, engine);
     if (const auto found = m_index.find(key); found != m_index.end()) {
         found->second->second = translation;
         m_order.splice(m_order.begin(), m_order, found->second);

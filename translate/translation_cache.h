@@ -1,5 +1,5 @@
 #pragma once
-// The translations of this run, by (text, direction, engine), the least
+// The translations of this run, by (text, route, engine), the least
 // recently used dropped first once `capacity` entries are held. Only
 // translations go in; a failure is never remembered.
 // Not thread-safe: its owner (the engine chain) holds it under its lock.
@@ -20,12 +20,12 @@ public:
     explicit TranslationCache(std::size_t capacity);
 
     // The translation, which then counts as just used.
-    std::optional<GbkText> find(const GbkText& text, TranslationDirection direction, std::size_t engine);
-    void store(const GbkText& text, TranslationDirection direction, std::size_t engine, const GbkText& translation);
+    std::optional<GbkText> find(const GbkText& text, const TranslationRoute& route, std::size_t engine);
+    void store(const GbkText& text, const TranslationRoute& route, std::size_t engine, const GbkText& translation);
     std::size_t size() const { return m_order.size(); }
 
 private:
-    static std::string keyOf(const GbkText& text, TranslationDirection direction, std::size_t engine);
+    static std::string keyOf(const GbkText& text, const TranslationRoute& route, std::size_t engine);
 
     std::size_t m_capacity;
     // Most recently used first.

@@ -2,6 +2,8 @@
 
 #include "net/http_get.h"
 #include "text/codepage.h"
+#include "translate/engine_languages.h"
+#include "translate/language_detection.h"
 #include "translate/translation_engine.h"
 
 #include <nlohmann/json.hpp>
@@ -13,13 +15,19 @@ namespace {
 
 constexpr const char* kDefaultBase = "https://translate.googleapis.com";
 
-const char* queryFor(TranslationDirection direction)
+constexpr const char* kChinese = "zh-CN";
+
+// "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=" for English; empty
+// when Google does not offer the language.
+std::string queryFor(const TranslationRoute& route)
 {
-    switch (direction) {
-    case TranslationDirection::EnglishToChinese: return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
-    case TranslationDirection::ChineseToEnglish: return "/translate_a/single?client=gtx&sl=zh-CN&tl=en&dt=t&q=";
-    }
-    return "/translate_a/single?client=gtx&sl=en&tl=zh-CN&dt=t&q=";
+    const std::optional<std::string> customer = route.toChinese() ? googleLanguages().sourceCode(route.language)
+                                                                  : googleLanguages().targetCode(route.language);
+    if (!customer)
+        return {};
+    const std::string source = route.toChinese() ? *customer : kChinese;
+    const std::string target = route.toChinese() ? kChinese : *customer;
+    return "/translate_a/single?client=gtx&sl=" + source + "&tl=" + target + "&dt=t&q=";
 }
 
 bool isLoopbackHost(const std::string& hostAndPort)
@@ -46,11 +54,14 @@ std::string serviceBaseUrl(const std::string& host)
     return base;
 }
 
-GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction)
+GbkText translationUrl(const std::string& host, const GbkText& text, const TranslationRoute& route)
 {
+    const std::string query = queryFor(route);
+    if (query.empty())
+        return {};
     // The text travels as percent-encoded UTF-8: raw bytes would let "&",
     // "#", "+" or a line end cut the query, and the service reads UTF-8.
-    std::string url = serviceBaseUrl(host) + queryFor(direction);
+    std::string url = serviceBaseUrl(host) + query;
     url += percentEncode(text).bytes();
     return GbkText(std::move(url));
 }
@@ -83,13 +94,27 @@ TextList extractSegments(const ByteBuffer& utf8Answer)
     return parseSegments(utf8Answer).value_or(TextList{});
 }
 
+std::string detectedLanguageOf(const ByteBuffer& utf8Answer)
+{
+    const auto answer = nlohmann::json::parse(utf8Answer, nullptr, /*allow_exceptions=*/false);
+    if (!answer.is_array() || answer.size() < 3 || !answer[2].is_string())
+        return {};
+    const std::string& code = answer[2].get_ref<const std::string&>();
+    if (code.starts_with("zh"))
+        return "zh";
+    const std::string language = googleLanguages().languageOf(code);
+    return language.empty() ? normalizeLanguageCode(code) : language;
+}
+
 TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
-    TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)
+    const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel)
 {
     if (text.empty())
         return {};
+    if (!googleLanguages().offers(route))
+        return unsupportedRoute(GbkText(kGoogleEngineName), route);
     const HttpResult http
-        = httpFetch(translationUrl(service.host, text, direction), engineHttpOptions(service.proxy, cancel));
+        = httpFetch(translationUrl(service.host, text, route), engineHttpOptions(service.proxy, cancel));
     TranslationResult out = resultFrame(GbkText(kGoogleEngineName), http);
     // The public interface takes no key, so a 401 or 403 is the service
     // turning us away (often for the traffic of the whole address), not a
@@ -102,6 +127,7 @@ TranslationResult requestTranslation(const TranslationService& service, const Gb
             // given, so nothing of ours ends up inside a reply to the customer.
             for (const GbkText& segment : *segments)
                 out.text += segment;
+            out.detectedLanguage = detectedLanguageOf(http.body);
         } else {
             out.failure = TranslationFailure::Unrecognised;
         }
@@ -111,9 +137,9 @@ TranslationResult requestTranslation(const TranslationService& service, const Gb
     return out;
 }
 
-GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction)
+GbkText translateText(const TranslationService& service, const GbkText& text, const TranslationRoute& route)
 {
-    TranslationResult result = requestTranslation(service, text, direction);
+    TranslationResult result = requestTranslation(service, text, route);
     return result.ok() ? std::move(result.text) : GbkText();
 }
 

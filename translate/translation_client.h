@@ -32,7 +32,9 @@ struct TranslationService {
 std::string serviceBaseUrl(const std::string& host);
 // The request URL for a text: <base>/translate_a/single?...&q= and the
 // text percent-encoded as UTF-8.
-GbkText translationUrl(const std::string& host, const GbkText& text, TranslationDirection direction);
+// The customer's language in Google's code (googleLanguages()); a route
+// Google does not offer gives the empty text.
+GbkText translationUrl(const std::string& host, const GbkText& text, const TranslationRoute& route);
 // The segments of an answer ([0][i][0] strings, in order), as text. Anything
 // that is not JSON of that shape gives no segments.
 TextList extractSegments(const ByteBuffer& utf8Answer);
@@ -41,8 +43,11 @@ TextList extractSegments(const ByteBuffer& utf8Answer);
 // the empty text without asking the service.
 // `cancel` is the request owner's stop switch (none: runs to its time-outs).
 TranslationResult requestTranslation(const TranslationService& service, const GbkText& text,
-    TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel = {});
+    const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel = {});
 // The same, the translation alone: empty on any failure.
-GbkText translateText(const TranslationService& service, const GbkText& text, TranslationDirection direction);
+GbkText translateText(const TranslationService& service, const GbkText& text, const TranslationRoute& route);
+// The language the answer says the text was in ([2]), as the program
+// writes codes; empty when it names none.
+std::string detectedLanguageOf(const ByteBuffer& utf8Answer);
 
 } // namespace liaison

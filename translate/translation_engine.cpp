@@ -82,4 +82,13 @@ void logEngineFailure(std::string_view engine, const TranslationResult& result)
     diag::warning("translate", what);
 }
 
+TranslationResult unsupportedRoute(const GbkText& engine, const TranslationRoute& route)
+{
+    TranslationResult refused;
+    refused.engine = engine;
+    refused.failure = TranslationFailure::Unsupported;
+    refused.language = route.language;
+    return refused;
+}
+
 } // namespace liaison

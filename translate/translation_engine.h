@@ -24,12 +24,21 @@ public:
     virtual GbkText displayName() const = 0;
     // An empty text is translated to the empty text without asking.
     virtual TranslationResult translate(
-        const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) const = 0;
+        const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const = 0;
+    // Whether it translates that route at all; when it does not, the chain
+    // passes it over and logs `why` ("no Vietnamese"). Every route by
+    // default.
+    virtual bool offers(const TranslationRoute& route, std::string* why = nullptr) const
+    {
+        (void)route;
+        (void)why;
+        return true;
+    }
 };
 
 // What the panes call to translate, from their worker threads.
 using TranslateFunction = std::function<TranslationResult(
-    const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel)>;
+    const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel)>;
 
 // The time-outs and answer cap of a translation request the operator waits
 // for, with the engine's proxy (none when empty) and the owner's token.
@@ -42,6 +51,8 @@ std::string formEncode(std::string_view utf8);
 // 401/403 (Auth) or another status outside 2xx (ServiceError). An engine
 // refines it from its own error shapes and fills the text when it is None.
 TranslationResult resultFrame(const GbkText& engine, const HttpResult& http);
+// The Unsupported failure of an engine asked for a route it does not offer.
+TranslationResult unsupportedRoute(const GbkText& engine, const TranslationRoute& route);
 // Writes the failure to the diagnostic log (nothing for a success or a
 // cancel); `engine` is an ASCII tag such as "deepl", none for Google, whose
 // lines the log's readers know without one.

@@ -15,8 +15,8 @@ constexpr std::size_t kBack = 2;
 TranslationPanes::TranslationPanes(PaneAccess& panes, TranslationService service, Post post, Timing timing)
     : TranslationPanes(
         panes,
-        [service](const GbkText& text, TranslationDirection direction, const std::shared_ptr<CancelToken>& cancel) {
-            return requestTranslation(service, text, direction, cancel);
+        [service](const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) {
+            return requestTranslation(service, text, route, cancel);
         },
         std::move(post), timing)
 {
@@ -42,8 +42,15 @@ TranslationPanes::TranslationPanes(PaneAccess& panes, TranslateFunction translat
     for (Chain& chain : m_chains) {
         Chain* const c = &chain;
         const TranslationDirection direction = chain.direction;
-        auto translate = [translateWith, direction](const GbkText& text, const std::shared_ptr<CancelToken>& cancel) {
-            return translateWith(text, direction, cancel);
+        const bool customerLine = chain.source == Pane::CustomerOriginal;
+        auto translate = [translateWith, direction, customerLine, languages = m_languages](
+                             const GbkText& text, const std::shared_ptr<CancelToken>& cancel) {
+            std::string language;
+            {
+                std::lock_guard lock(languages->mutex);
+                language = customerLine ? languages->line : languages->conversation;
+            }
+            return translateWith(text, TranslationRoute(direction, std::move(language)), cancel);
         };
         // On the worker thread: hand the answer to the UI thread, where it
         // is dropped if these panes are gone by then.
@@ -64,6 +71,13 @@ TranslationPanes::~TranslationPanes()
     m_alive.reset();
     for (Chain& chain : m_chains)
         chain.worker.reset();
+}
+
+void TranslationPanes::setCustomerLanguages(std::string line, std::string conversation)
+{
+    std::lock_guard lock(m_languages->mutex);
+    m_languages->line = line.empty() ? std::string(kEnglish) : std::move(line);
+    m_languages->conversation = conversation.empty() ? std::string(kEnglish) : std::move(conversation);
 }
 
 TranslationPanes::Chain& TranslationPanes::chainOf(Pane source)

@@ -16,6 +16,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace liaison {
@@ -59,6 +61,12 @@ public:
     // Runs on the UI thread whenever the input's translation settles
     // (applied or failed).
     void setEnglishSettledHandler(std::function<void()> handler);
+    // The customer's languages (codes such as "es"; empty is English): that
+    // of the customer's line, which its pane is translated from, and the
+    // conversation's, which the input is translated into and the reply
+    // back from. Taken by each request as it goes out; the panes are not
+    // translated again by this alone.
+    void setCustomerLanguages(std::string line, std::string conversation);
     // A source asked, in the order added, before the engines translate the
     // input; the first that knows the input answers it and no engine is
     // asked. The back-translation runs as usual.
@@ -71,6 +79,12 @@ public:
     GbkText englishAsWritten() const { return m_englishWritten; }
 
 private:
+    // Written on the UI thread, read by the workers.
+    struct Languages {
+        std::mutex mutex;
+        std::string line = kEnglish;
+        std::string conversation = kEnglish;
+    };
     enum class State { Ready, Waiting, Failed };
     struct Chain {
         Pane source = Pane::Input;
@@ -91,6 +105,7 @@ private:
     PaneAccess& m_panes;
     Post m_post;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+    std::shared_ptr<Languages> m_languages = std::make_shared<Languages>();
     std::array<Chain, 3> m_chains;
     bool m_writing = false;       // one of our own pane writes is under way
     bool m_englishByHand = false; // the English pane was edited after the last input change

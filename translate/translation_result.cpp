@@ -1,5 +1,7 @@
 #include "translate/translation_result.h"
 
+#include "text/language_names.h"
+
 #include <string>
 
 namespace liaison {
@@ -17,6 +19,7 @@ const char* describe(TranslationFailure failure)
     case TranslationFailure::Quota: return "quota used up";
     case TranslationFailure::Auth: return "key refused";
     case TranslationFailure::Damaged: return "protected span damaged";
+    case TranslationFailure::Unsupported: return "language not offered";
     }
     return "failed";
 }
@@ -37,6 +40,10 @@ GbkText failureReason(const TranslationResult& result)
     case TranslationFailure::Quota: why = "翻译服务的额度已用完，请在“我的账户”页的翻译服务中换用其他引擎"_gbk; break;
     case TranslationFailure::Auth: why = "翻译服务拒绝了密钥，请在“我的账户”页的翻译服务中检查"_gbk; break;
     case TranslationFailure::Damaged: why = "译文丢失或改动了单号、邮箱、电话等受保护的内容，未采用"_gbk; break;
+    case TranslationFailure::Unsupported:
+        why = "已配置的翻译服务都不支持"_gbk + languageNameInChinese(result.language)
+            + "，请在“我的账户”页的翻译服务中添加支持它的引擎，或选择其他客户语言"_gbk;
+        break;
     }
     return why;
 }

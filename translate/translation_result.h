@@ -7,10 +7,34 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 namespace liaison {
 
+// Toward Chinese from the customer's language, or from Chinese toward it.
+// The names stay from the days when the customer's language was always
+// English.
 enum class TranslationDirection { EnglishToChinese, ChineseToEnglish };
+
+inline constexpr const char* kEnglish = "en";
+
+// One request's way: its direction and the customer's language (ISO 639-1
+// or a BCP-47 tag: "es", "pt-BR"). A direction alone is the English route,
+// the one every request took before there were other languages: its
+// requests are byte for byte what they were.
+struct TranslationRoute {
+    TranslationRoute(TranslationDirection direction, std::string language = kEnglish)
+        : direction(direction)
+        , language(language.empty() ? std::string(kEnglish) : std::move(language))
+    {
+    }
+    TranslationDirection direction;
+    std::string language;
+
+    bool toChinese() const { return direction == TranslationDirection::EnglishToChinese; }
+    bool english() const { return language == kEnglish; }
+    friend bool operator==(const TranslationRoute&, const TranslationRoute&) = default;
+};
 
 // Why a translation did not come back.
 enum class TranslationFailure {
@@ -24,6 +48,7 @@ enum class TranslationFailure {
     Quota,        // the account's allowance is used up
     Auth,         // the key or account was refused
     Damaged,      // the answer lost or altered a protected span (an order number, an email...)
+    Unsupported,  // no configured engine translates the customer's language
 };
 
 struct TranslationResult {
@@ -35,6 +60,13 @@ struct TranslationResult {
     GbkText engine;
     // How long the service asked us to stay away (its Retry-After).
     std::optional<std::chrono::seconds> retryAfter;
+    // The language the service says the text was in (the free endpoint's
+    // answer, DeepL's detected_source_language, Baidu's "from"), as the
+    // program writes codes ("es", "he"); empty when it said none. A service
+    // asked with a fixed source mostly echoes it.
+    std::string detectedLanguage;
+    // The customer's language of the request, on an Unsupported failure.
+    std::string language;
     bool ok() const { return failure == TranslationFailure::None; }
 };
 

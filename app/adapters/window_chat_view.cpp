@@ -1,6 +1,7 @@
 #include "app/adapters/window_chat_view.h"
 
 #include "app/controls/edit_box.h"
+#include "app/controls/qt_text.h"
 #include "app/window/main_window.h"
 #include "app/window/visibility.h"
 
@@ -32,6 +33,7 @@ void WindowChatView::appendChatLog(const GbkText& entry)
         EditBox* log = m_window->controls().chatLogBox;
         if (log->revision() != m_savedRevision)
             m_logFile.forget();
+        m_lastEntryLine = log->lineCount() - 1; // the append starts on the last line
         const GbkText added = log->append(entry);
         m_logFile.saveAdded(added, [log] { return log->text(); });
         m_savedRevision = log->revision();
@@ -40,7 +42,16 @@ void WindowChatView::appendChatLog(const GbkText& entry)
 
 void WindowChatView::setCustomerOriginal(const GbkText& message)
 {
-    m_bridge->run([&] { m_window->controls().customerOriginalBox->setText(message); });
+    const LanguageDetection line = detectLanguage(message);
+    m_bridge->run([&] {
+        const Controls& c = m_window->controls();
+        if (m_onCustomerLine && m_onCustomerLine(line) && m_lastEntryLine >= 0) {
+            // The entry is the prefix's line, then the message's.
+            const int lines = static_cast<int>(toParagraphs(message).count(QLatin1Char('\n'))) + 1;
+            c.chatLogBox->setLinesRightToLeft(m_lastEntryLine + 1, lines);
+        }
+        c.customerOriginalBox->setText(message);
+    });
 }
 
 void WindowChatView::makeWindowVisible()

@@ -39,16 +39,39 @@ void WindowPorts::setPaneNotice(Pane pane, const GbkText& notice)
     paneBox(pane)->setPlaceholder(notice);
 }
 
+Label* WindowPorts::paneTag(Pane pane) const
+{
+    switch (pane) {
+    case Pane::CustomerTranslation: return m_controls.customerTranslationEngineLabel;
+    case Pane::MyTranslation: return m_controls.myTranslationEngineLabel;
+    case Pane::BackTranslation: return m_controls.backTranslationEngineLabel;
+    default: return nullptr; // the source panes are typed or received, not translated
+    }
+}
+
 void WindowPorts::setPaneEngine(Pane pane, const GbkText& engine)
 {
-    Label* tag = nullptr;
-    switch (pane) {
-    case Pane::CustomerTranslation: tag = m_controls.customerTranslationEngineLabel; break;
-    case Pane::MyTranslation: tag = m_controls.myTranslationEngineLabel; break;
-    case Pane::BackTranslation: tag = m_controls.backTranslationEngineLabel; break;
-    default: return; // the source panes are typed or received, not translated
-    }
-    tag->setText(engine.empty() ? QString() : QStringLiteral("· ") + toQString(engine));
+    m_tags[static_cast<int>(pane)].engine = engine;
+    showTag(pane);
+}
+
+void WindowPorts::setPaneLanguage(Pane pane, const GbkText& languageName)
+{
+    m_tags[static_cast<int>(pane)].language = languageName;
+    showTag(pane);
+}
+
+void WindowPorts::showTag(Pane pane)
+{
+    Label* label = paneTag(pane);
+    if (!label)
+        return;
+    const Tag& tag = m_tags[static_cast<int>(pane)];
+    QString text;
+    for (const GbkText* part : {&tag.engine, &tag.language})
+        if (!part->empty())
+            text += QStringLiteral("· ") + toQString(*part) + QLatin1Char(' ');
+    label->setText(text.trimmed());
 }
 
 GbkText WindowPorts::accountText()

@@ -19,6 +19,9 @@ public:
     void setPaneText(Pane pane, const GbkText& text) override;
     void setPaneNotice(Pane pane, const GbkText& notice) override;
     void setPaneEngine(Pane pane, const GbkText& engine) override;
+    // The customer's language beside a translated pane's caption, after its
+    // engine ("· Google · 西班牙语"); empty for English, which shows nothing.
+    void setPaneLanguage(Pane pane, const GbkText& languageName);
 
     // AccountPage
     GbkText accountText() override;
@@ -40,6 +43,14 @@ public:
 
 private:
     EditBox* paneBox(Pane pane) const;
+    Label* paneTag(Pane pane) const;
+    void showTag(Pane pane);
+
+    struct Tag {
+        GbkText engine;
+        GbkText language;
+    };
+    Tag m_tags[5];
 
     Controls m_controls;
 };

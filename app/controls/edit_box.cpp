@@ -6,9 +6,12 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
 namespace liaison {
 
@@ -40,6 +43,30 @@ QString plainText(QString selected)
     return selected;
 }
 
+// A plain-text layout that aligns right the lines whose block format says
+// right-to-left. The plain layout itself gives every line the document's
+// one text option; the line's order comes from its own first letters, as
+// before. Alignment is applied when a line is drawn, so setting it after the
+// line breaks were made is enough.
+class DirectedLayout : public QPlainTextDocumentLayout {
+public:
+    using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
+
+    QRectF blockBoundingRect(const QTextBlock& block) const override
+    {
+        const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+        if (block.blockFormat().layoutDirection() == Qt::RightToLeft) {
+            QTextLayout* layout = block.layout();
+            QTextOption option = layout->textOption();
+            if (option.alignment() != (Qt::AlignRight | Qt::AlignAbsolute)) {
+                option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+                layout->setTextOption(option);
+            }
+        }
+        return rect;
+    }
+};
+
 } // namespace
 
 EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
@@ -49,6 +76,11 @@ EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
     QWidget* editor = nullptr;
     if (style.multiLine) {
         m_multi = new QPlainTextEdit(this);
+        // The box's own document with the layout that knows right-to-left
+        // lines; set through setDocument, which connects the box to it.
+        QTextDocument* document = m_multi->document();
+        document->setDocumentLayout(new DirectedLayout(document));
+        m_multi->setDocument(document);
         m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         m_multi->setVerticalScrollBarPolicy(style.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
@@ -143,8 +175,56 @@ void EditBox::resizeEvent(QResizeEvent* event)
     editor()->setGeometry(rect());
 }
 
+void EditBox::setRightToLeft(bool rightToLeft)
+{
+    if (!m_multi || rightToLeft == m_rightToLeft)
+        return;
+    m_rightToLeft = rightToLeft;
+    QTextDocument* document = m_multi->document();
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LayoutDirectionAuto);
+    option.setAlignment(rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft | Qt::AlignAbsolute);
+    m_formatting = true;
+    document->setDefaultTextOption(option);
+    document->markContentsDirty(0, document->characterCount());
+    m_formatting = false;
+    m_multi->viewport()->update();
+}
+
+void EditBox::setLinesRightToLeft(int first, int count)
+{
+    if (!m_multi || count <= 0)
+        return;
+    QTextDocument* document = m_multi->document();
+    m_formatting = true;
+    for (QTextBlock block = document->findBlockByNumber(first); block.isValid() && block.blockNumber() < first + count;
+         block = block.next()) {
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setLayoutDirection(Qt::RightToLeft);
+        cursor.setBlockFormat(format);
+    }
+    m_formatting = false;
+    m_multi->viewport()->update();
+}
+
+int EditBox::lineCount() const
+{
+    return m_multi ? m_multi->document()->blockCount() : 1;
+}
+
+bool EditBox::lineIsRightToLeft(int line) const
+{
+    if (!m_multi)
+        return false;
+    const QTextBlock block = m_multi->document()->findBlockByNumber(line);
+    return block.isValid() && block.blockFormat().layoutDirection() == Qt::RightToLeft;
+}
+
 void EditBox::onNativeChange()
 {
+    if (m_formatting)
+        return; // the text is what it was
     ++m_revision;
     if (!m_writing)
         emit textChanged();

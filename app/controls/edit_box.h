@@ -40,6 +40,20 @@ public:
     void setPlaceholder(const GbkText& text);
     GbkText placeholder() const;
 
+    // Multi-line boxes: the whole text right-to-left, aligned right (an
+    // Arabic or Hebrew customer); false gives back the usual left-to-right.
+    // The text is untouched.
+    void setRightToLeft(bool rightToLeft);
+    bool rightToLeft() const { return m_rightToLeft; }
+    // Multi-line boxes: lines [first, first + count) right-to-left and
+    // aligned right, the others as they are (a right-to-left message in the
+    // log). Neither the text nor revision() changes.
+    void setLinesRightToLeft(int first, int count);
+    // How many lines (paragraphs) the box holds.
+    int lineCount() const;
+    // Whether a line was marked right-to-left (tests).
+    bool lineIsRightToLeft(int line) const;
+
     // The Qt widget that takes the keyboard (for tests and focus).
     QWidget* editor() const;
 
@@ -58,6 +72,8 @@ private:
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_multi = nullptr;
     bool m_writing = false;
+    bool m_formatting = false; // a change of the lines' direction, not of the text
+    bool m_rightToLeft = false;
     bool m_enterIsCommand = false;
     quint64 m_revision = 0;
 };

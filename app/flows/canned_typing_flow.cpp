@@ -114,7 +114,7 @@ void CannedTypingFlow::insert(int row)
         return;
     const CannedReply& reply = m_store.replies()[m_shown[static_cast<std::size_t>(row)]];
     const QString chinese = QString::fromStdString(reply.chinese);
-    Inserted inserted{utf8ToGbk(reply.chinese), utf8ToGbk(reply.english), 0};
+    Inserted inserted{utf8ToGbk(reply.chinese), utf8ToGbk(reply.english), 0, reply};
     const int start = m_queryStart;
     close();
 
@@ -128,15 +128,19 @@ void CannedTypingFlow::insert(int row)
     m_inserted->revision = m_inputBox.revision();
 }
 
-std::optional<LocalTranslation> CannedTypingFlow::localTranslation(const GbkText& input) const
+std::optional<LocalTranslation> CannedTypingFlow::localTranslation(
+    const GbkText& input, std::string_view language) const
 {
-    if (!m_inserted || m_inserted->english.empty() || input != m_inserted->chinese)
+    if (!m_inserted || input != m_inserted->chinese)
+        return std::nullopt;
+    const std::string* approved = approvedText(m_inserted->reply, language);
+    if (!approved)
         return std::nullopt;
     // Any change after the insert, even one that comes back to the same
     // text, hands the input to the engines.
     if (!m_inserting && m_inputBox.revision() != m_inserted->revision)
         return std::nullopt;
-    return LocalTranslation{m_inserted->english, "常用语"_gbk};
+    return LocalTranslation{utf8ToGbk(*approved), "常用语"_gbk};
 }
 
 bool CannedTypingFlow::eventFilter(QObject* watched, QEvent* event)

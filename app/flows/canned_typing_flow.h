@@ -9,11 +9,13 @@
 // translation (localTranslation) until the input changes in any way.
 // UI thread only.
 
+#include "storage/canned_replies.h"
 #include "translate/local_translation.h"
 
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QLineEdit;
@@ -35,8 +37,10 @@ public:
     // Esc in the window: closes the list; false when none was open (the
     // window's own Esc applies).
     bool closeListOnEscape();
-    // For the panes: the approved English of the reply just inserted.
-    std::optional<LocalTranslation> localTranslation(const GbkText& input) const;
+    // For the panes: the approved text of the reply just inserted in the
+    // customer's language ("en": its English); none when it has no text in
+    // that language, and the engines translate it.
+    std::optional<LocalTranslation> localTranslation(const GbkText& input, std::string_view language = "en") const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,6 +65,7 @@ private:
         GbkText chinese;
         GbkText english;
         quint64 revision = 0;
+        CannedReply reply = {}; // its texts in other languages
     };
     std::optional<Inserted> m_inserted;
     bool m_inserting = false;

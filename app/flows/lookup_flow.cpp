@@ -44,6 +44,8 @@ void LookupFlow::onFinished(const LookupOutcome& outcome)
     m_button.setText(m_caption);
     LookupContext context{m_page, m_messages, m_relay, m_profileBaseUrl, m_cancel};
     applyLookup(context, outcome);
+    if (!outcome.lines.empty() && m_onApplied)
+        m_onApplied(outcome.account);
 }
 
 } // namespace liaison

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ public:
 
     // The lookup button (the flow connects it itself).
     void lookUp();
+    // Runs after a lookup set the relay address, with the account applied
+    // (the one asked for, or "test" after a fallback): the relay account
+    // the customer's lines now come from.
+    void setAccountAppliedHandler(std::function<void(const GbkText&)> handler) { m_onApplied = std::move(handler); }
     // Shutdown (or a start that failed): nothing is looked up from now on,
     // and a lookup that ends meanwhile touches nothing.
     void stop() { m_stopped = true; }
@@ -46,6 +51,7 @@ private:
     // The profile requests are out; a second lookup waits their end.
     bool m_inFlight = false;
     bool m_stopped = false;
+    std::function<void(const GbkText&)> m_onApplied;
 };
 
 } // namespace liaison

@@ -139,8 +139,23 @@ std::optional<LocalTranslation> MemoryFlow::lookup(const GbkText& input)
     return LocalTranslation{std::move(*english), "记忆"_gbk};
 }
 
+MemoryFlow& MemoryFlow::current()
+{
+    const std::string name = memoryFileNameFor(m_language ? m_language() : std::string("en"));
+    if (name == kMemoryFileName)
+        return *this;
+    std::unique_ptr<MemoryFlow>& other = m_otherLanguages[name];
+    if (!other) {
+        other = std::make_unique<MemoryFlow>(name, m_jobs, nullptr, m_now);
+        other->startLoading(0);
+    }
+    return *other;
+}
+
 void MemoryFlow::onTranslationSent(const GbkText& input, const GbkText& english, const GbkText& written)
 {
+    if (MemoryFlow& memory = current(); &memory != this)
+        return memory.onTranslationSent(input, english, written);
     if (english.empty() || english == written)
         return;
     const std::uint64_t before = m_memory.revision();
@@ -153,6 +168,8 @@ void MemoryFlow::onTranslationSent(const GbkText& input, const GbkText& english,
 
 bool MemoryFlow::forget(const GbkText& input)
 {
+    if (MemoryFlow& memory = current(); &memory != this)
+        return memory.forget(input);
     if (!m_memory.forget(input))
         return false;
     changed();
@@ -212,6 +229,8 @@ void MemoryFlow::saveNow()
 
 void MemoryFlow::flush()
 {
+    for (auto& [name, other] : m_otherLanguages)
+        other->flush();
     m_saveTimer->stop();
     if (m_jobsInFlight->load() > 0) {
         // A read or write of ours never came back (a file system that does
@@ -243,7 +262,7 @@ void MemoryFlow::attachWindow(
     m_forgetButton = &forgetButton;
     m_canned = &canned;
     panes.addLocalTranslation([this](const GbkText& text) {
-        std::optional<LocalTranslation> remembered = lookup(text);
+        std::optional<LocalTranslation> remembered = current().lookup(text);
         m_shown = remembered.has_value();
         return remembered;
     });

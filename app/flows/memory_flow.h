@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ public:
     // defaults to the system clock.
     MemoryFlow(std::string path, QThreadPool& jobs, MemoryList* list, Now now = {});
     ~MemoryFlow() override;
+
+    // The customer's language the replies go into, asked at each lookup and
+    // send: pairs are kept per language, English in `path` as always, each
+    // other language in a file of its own (memoryFileNameFor), read on first
+    // use. The list shows English's pairs. Without it, all is English.
+    void setLanguage(std::function<std::string()> language) { m_language = std::move(language); }
 
     // Reads the file on a job once `delay` has passed (the window comes
     // first); until it is in, lookups find only what was taught meanwhile
@@ -88,6 +95,8 @@ private:
     void saveSoon();
     void saveNow();
     void say(const QString& text);
+    // This flow for English, another language's own flow otherwise.
+    MemoryFlow& current();
 
     std::string m_path;
     QThreadPool& m_jobs;
@@ -109,6 +118,8 @@ private:
     QPushButton* m_forgetButton = nullptr;
     CannedReplyStore* m_canned = nullptr;
     bool m_shown = false; // the English pane holds the memory's answer for the input
+    std::function<std::string()> m_language;
+    std::map<std::string, std::unique_ptr<MemoryFlow>> m_otherLanguages;
 };
 
 } // namespace liaison

@@ -8,6 +8,7 @@ class QPushButton;
 namespace liaison {
 
 class CannedRepliesPage;
+class CustomerLanguageBox;
 class DesktopNoticeRow;
 class EditBox;
 class EngineSettingsGroup;
@@ -38,6 +39,7 @@ struct Controls {
     PeriodTimer* pollDelayTimer = nullptr; // "enableTimer": the wait between a lookup and the poll timer's start
     Label* customerOriginalLabel = nullptr;
     EditBox* customerOriginalBox = nullptr;
+    CustomerLanguageBox* customerLanguageBox = nullptr; // 客户语言: 自动 or a fixed language
     Label* customerTranslationLabel = nullptr;
     EditBox* customerTranslationBox = nullptr;
     Label* customerTranslationEngineLabel = nullptr; // "· Google": who translated

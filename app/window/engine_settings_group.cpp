@@ -74,7 +74,11 @@ EngineSettingsGroup::EngineSettingsGroup(QWidget* parent)
     m_proxy->setObjectName(QStringLiteral("translationProxy"));
     m_proxy->setPlaceholderText(QStringLiteral("不用代理（例：socks5h://127.0.0.1:1080）"));
     m_proxy->setToolTip(QStringLiteral("只用于翻译请求；聊天和账号请求始终直连"));
-    m_proxy->setGeometry(54, lastRowY + 4, 330, kRowHeight);
+    m_proxy->setGeometry(54, lastRowY + 4, 196, kRowHeight);
+    m_englishOnly = new QCheckBox(QStringLiteral("客户语言：固定英语"), this);
+    m_englishOnly->setObjectName(QStringLiteral("customerEnglishOnly"));
+    m_englishOnly->setToolTip(QStringLiteral("不识别客户的语言：客户消息都当英语翻译，回复都译成英语"));
+    m_englishOnly->setGeometry(256, lastRowY + 4, 134, kRowHeight);
     m_test = new QPushButton(QStringLiteral("测试"), this);
     m_test->setObjectName(QStringLiteral("engineTestButton"));
     m_test->setToolTip(QStringLiteral("用每个勾选的引擎翻译 “hello”"));
@@ -124,6 +128,7 @@ void EngineSettingsGroup::showSettings(const EngineSettings& settings, const std
         }
     }
     m_proxy->setText(utf8Text(settings.proxy));
+    m_englishOnly->setChecked(settings.customerLanguage == "english");
     placeRows();
 }
 
@@ -141,6 +146,7 @@ EngineSettings EngineSettingsGroup::settings() const
         }
     }
     out.proxy = fieldText(m_proxy);
+    out.customerLanguage = m_englishOnly->isChecked() ? "english" : "";
     return out;
 }
 
@@ -212,6 +218,7 @@ void EngineSettingsGroup::placeRows()
         }
     }
     chain(m_proxy);
+    chain(m_englishOnly);
     chain(m_test);
     chain(m_save);
 }

@@ -9,6 +9,7 @@
 #include "app/controls/tab_control.h"
 #include "app/media/pictures.h"
 #include "app/window/canned_replies_page.h"
+#include "app/window/customer_language_box.h"
 #include "app/window/desktop_notice_row.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/memory_list.h"
@@ -78,6 +79,7 @@ QWidget* createControl(const ControlRow& row, QWidget* parent)
     case Kind::NoticeRow: return new DesktopNoticeRow(parent);
     case Kind::CannedPage: return new CannedRepliesPage(parent);
     case Kind::MemoryList: return new MemoryList(parent);
+    case Kind::LanguageBox: return new CustomerLanguageBox(parent);
     }
     return nullptr;
 }
@@ -146,6 +148,7 @@ Controls buildWindowControls(QWidget* window)
     c.sendButton = find<QPushButton>(window, "sendButton");
     c.customerOriginalLabel = find<Label>(window, "customerOriginalLabel");
     c.customerOriginalBox = find<EditBox>(window, "customerOriginalBox");
+    c.customerLanguageBox = find<CustomerLanguageBox>(window, "customerLanguageBox");
     c.customerTranslationLabel = find<Label>(window, "customerTranslationLabel");
     c.customerTranslationBox = find<EditBox>(window, "customerTranslationBox");
     c.customerTranslationEngineLabel = find<Label>(window, "customerTranslationEngineLabel");

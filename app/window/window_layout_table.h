@@ -20,7 +20,8 @@ enum class Kind {
     EngineGroup,
     NoticeRow,
     CannedPage,
-    MemoryList
+    MemoryList,
+    LanguageBox
 };
 
 enum Look : unsigned {
@@ -64,6 +65,8 @@ inline constexpr ControlRow kControls[] = {
     {"inputBox", Kind::Edit, "tabs", 0, 3, 519, 808, 26, "", Plain},
     {"sendButton", Kind::Button, "tabs", 0, 819, 518, 98, 32, "发送消息", Plain},
     {"customerOriginalLabel", Kind::Label, "translationPanel", 0, 8, 8, 53, 24, "客户原文", Plain},
+    {"customerLanguageLabel", Kind::Label, "translationPanel", 0, 196, 8, 52, 24, "客户语言", Plain},
+    {"customerLanguageBox", Kind::LanguageBox, "translationPanel", 0, 250, 7, 134, 22, "", Small},
     {"customerOriginalBox", Kind::Edit, "translationPanel", 0, 5, 31, 381, 96, "", kPane},
     {"customerTranslationLabel", Kind::Label, "translationPanel", 0, 7, 131, 53, 24, "客户译文", Plain},
     {"customerTranslationEngineLabel", Kind::Label, "translationPanel", 0, 232, 133, 152, 20, "", EngineTag},

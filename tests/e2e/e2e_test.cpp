@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <thread>
 
@@ -285,6 +287,151 @@ TEST_F(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
     struct stat st {};
     ASSERT_EQ(::stat(dir.file("翻译记忆.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+// "%XX" for every byte of UTF-8, as the program sends and asks text.
+std::string percentUtf8(const std::string& utf8)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : utf8) {
+        const auto b = static_cast<unsigned char>(c);
+        out += {'%', digits[b >> 4], digits[b & 0x0F]};
+    }
+    return out;
+}
+
+// Customers in other languages on the real program against the simulator's
+// demo translator: each line is asked for from its language, the reply "谢谢"
+// into the conversation's and sent in it.
+class CustomerLanguageEndToEndTest : public EndToEndTest {
+protected:
+    void SetUp() override
+    {
+        EndToEndTest::SetUp();
+        if (IsSkipped())
+            return;
+        rememberAccount(true);
+        keys = std::make_unique<ChineseKeys>(std::vector<std::string>{"U8C22"}); // 谢
+        ASSERT_TRUE(keys->ok()) << "xmodmap could not map a spare key";
+        ASSERT_TRUE(launch()) << "the window did not appear";
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(inTabs(328 + 53, 36 + 20)); // 检测与绑定
+        ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/user/e2e.txt").size() == 2; }, 10s));
+        ASSERT_TRUE(inTabs(38, 10)); // 在线客服
+        std::this_thread::sleep_for(500ms);
+    }
+
+    bool inTabs(long x, long y) { return clickAt(window.x + 13 + x, window.y + 44 + y); }
+
+    // The customer writes; true once the line was asked for from `from`
+    // (empty: from any language).
+    bool customerSays(const std::string& line, const std::string& from)
+    {
+        simulator.customerSays("e2e", line);
+        const std::string query = "&tl=zh-CN&dt=t&q=" + percentUtf8(line);
+        return waitFor(
+            [&] {
+                for (const auto& request : requestsTo(simulator, "/translate_a/single?client=gtx&sl="))
+                    if (request.target.ends_with(query)
+                        && (from.empty() || request.target.find("&sl=" + from + "&") != std::string::npos))
+                        return true;
+                return false;
+            },
+            20s);
+    }
+
+    // "谢谢" typed and sent with Enter; true once it was asked for in `into`
+    // and `sent` went to the relay.
+    bool replyThanks(const std::string& into, const std::string& sent)
+    {
+        std::this_thread::sleep_for(1500ms); // the window may still be coming back
+        if (!inTabs(3 + 400, 519 + 13))
+            return false;
+        if (!waitFor([&] { return focusedWindow() == window.id; }, 10s))
+            return false;
+        std::this_thread::sleep_for(300ms);
+        const std::size_t sendsBefore = requestsTo(simulator, "/relay/e2e/send.asp").size();
+        if (!typeText("谢谢"))
+            return false;
+        const std::string asked = "/translate_a/single?client=gtx&sl=zh-CN&tl=" + into + "&dt=t&q=%E8%B0%A2%E8%B0%A2";
+        if (!waitFor([&] { return !requestsTo(simulator, asked).empty(); }, 10s)) {
+            ADD_FAILURE() << "not asked: " << asked << "\n" << requestList();
+            return false;
+        }
+        std::this_thread::sleep_for(800ms); // and the back-translation
+        if (!pressKey("Return"))
+            return false;
+        const std::string target = "/relay/e2e/send.asp?id=admin&key=" + percentUtf8(sent);
+        const bool ok = waitFor(
+            [&] {
+                const auto sends = requestsTo(simulator, "/relay/e2e/send.asp");
+                return sends.size() > sendsBefore && sends.back().target == target;
+            },
+            10s);
+        if (!ok)
+            ADD_FAILURE() << "not sent: " << target << "\n" << requestList();
+        return ok;
+    }
+
+    std::string requestList() const
+    {
+        std::string list;
+        for (const auto& request : simulator.requests())
+            if (request.target.find("/api") == std::string::npos)
+                list += request.target + "\n";
+        return list;
+    }
+
+    std::unique_ptr<ChineseKeys> keys;
+};
+
+TEST_F(CustomerLanguageEndToEndTest, SpanishAnsweredInSpanishOkKeepsItFrenchSwitches)
+{
+    // A short line may still be taken as English; the longer one is Spanish.
+    ASSERT_TRUE(customerSays("¿Dónde está mi pedido?", ""));
+    ASSERT_TRUE(customerSays("Hola, mi pedido todavía no ha llegado y ya pasaron dos semanas", "es"));
+    ASSERT_TRUE(replyThanks("es", "Gracias")) << "the reply was not asked for and sent in Spanish";
+
+    // A thumbs-up changes nothing: still Spanish.
+    ASSERT_TRUE(customerSays("ok 👍", "es"));
+
+    // Two French sentences: French from then on.
+    ASSERT_TRUE(customerSays("Bonjour, je voudrais savoir où est ma commande.", "fr"));
+    ASSERT_TRUE(customerSays("Merci de me répondre rapidement, s'il vous plaît.", "fr"));
+    ASSERT_TRUE(replyThanks("fr", "Merci")) << "the reply was not asked for and sent in French";
+
+    ASSERT_TRUE(pressKey("Escape"));
+    const auto exitCode = program->waitForExit(15s);
+    ASSERT_TRUE(exitCode) << "the program did not end after Esc";
+    EXPECT_EQ(*exitCode, 0);
+    EXPECT_EQ(TempProgramDir::readNative(dir.file("客户语言.ini")), "e2e\tfr\t\r\n");
+}
+
+TEST_F(CustomerLanguageEndToEndTest, ArabicAnsweredInArabic)
+{
+    // No number in it: numbers go to the translator as placeholders.
+    const std::string line = "مرحبا، لم يصل طلبي بعد، أرجو المساعدة";
+    ASSERT_TRUE(customerSays(line, "ar")) << requestList();
+    ASSERT_TRUE(replyThanks("ar", "شكرا لك")) << "the reply was not asked for and sent in Arabic";
+
+    // The window as the operator sees it, for a look (LIAISON_SHOT=file.png).
+    if (const char* shot = std::getenv("LIAISON_SHOT")) {
+        simulator.customerSays("e2e", "طلبي رقم 12345 من متجر Amazon لم يصل حتى الآن");
+        std::this_thread::sleep_for(5s);
+        ASSERT_TRUE(inTabs(3 + 400, 519 + 13));
+        ASSERT_TRUE(typeText("谢谢"));
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_TRUE(runCommand(std::string("import -window root ") + shot));
+    }
+
+    ASSERT_TRUE(pressKey("Escape"));
+    const auto exitCode = program->waitForExit(15s);
+    ASSERT_TRUE(exitCode) << "the program did not end after Esc";
+    EXPECT_EQ(*exitCode, 0);
+    // The day's log holds the line as it came, whatever its direction.
+    const std::string log = TempProgramDir::readNative(dir.file(todayLogName()));
+    EXPECT_NE(log.find(utf8ToGbk(line).bytes()), std::string::npos);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -103,6 +104,22 @@ TEST(MemoryFile, KeepsEveryTextWholeThroughTheFile)
     const ByteBuffer data = formatMemoryFile(pairs);
     EXPECT_EQ(data.substr(0, data.find('\n')), "带\\t制表符\ta\\ttab\t2025-12-13T07:00:00Z");
     EXPECT_EQ(parseMemoryFile(data), pairs);
+}
+
+// English keeps the old file; a code that could reach outside the name
+// (a path, a dot) falls back to it rather than naming another file.
+TEST(MemoryFile, EachLanguageHasAFileOfItsOwnEnglishTheOldOne)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "翻译记忆.txt"},
+        {"", "翻译记忆.txt"},
+        {"es", "翻译记忆.es.txt"},
+        {"pt-BR", "翻译记忆.pt-BR.txt"},
+        {"../x", "翻译记忆.txt"},
+        {"es.txt", "翻译记忆.txt"},
+    };
+    for (const auto& [language, file] : cases)
+        EXPECT_EQ(memoryFileNameFor(language), file) << language;
 }
 
 TEST(MemoryFile, AFileThatIsNotThreeFieldsALineIsUnreadable)

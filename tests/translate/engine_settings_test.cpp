@@ -147,6 +147,7 @@ TEST(EngineSettingsWriteTest, WhatIsWrittenReadsBackTheSame)
     s.baidu.key = "bk=with=equals";
     s.libreTranslate.baseUrl = "https://lt.example.org";
     s.libreTranslate.chineseCode = "zh-Hans";
+    s.customerLanguage = "english";
     const std::string text = formatEngineSettings(s, "endpoints-host");
     const EngineSettings back = parseEngineSettings(text, "endpoints-host");
     EXPECT_EQ(back.order, s.order);
@@ -158,8 +159,10 @@ TEST(EngineSettingsWriteTest, WhatIsWrittenReadsBackTheSame)
     EXPECT_EQ(back.baidu.baseUrl, EngineSettings{}.baidu.baseUrl);
     EXPECT_EQ(back.libreTranslate.baseUrl, s.libreTranslate.baseUrl);
     EXPECT_EQ(back.libreTranslate.chineseCode, "zh-Hans");
+    EXPECT_EQ(back.customerLanguage, "english");
     // Defaults and the endpoints' own host are left to the reader.
-    for (const char* absent : {"google.host = endpoints-host", "baidu.url", "deepl.url", "libretranslate.key"})
+    for (const char* absent :
+        {"google.host = endpoints-host", "baidu.url", "deepl.url", "libretranslate.key", "customer.language"})
         EXPECT_EQ(formatEngineSettings(parseEngineSettings("", "endpoints-host"), "endpoints-host").find(absent),
             std::string::npos)
             << absent;

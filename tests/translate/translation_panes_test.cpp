@@ -187,6 +187,20 @@ TEST_F(TranslationPanesTest, CustomerMessageFillsInWhenItsAnswerArrives)
     EXPECT_EQ(panes.notices[Pane::CustomerTranslation], "");
 }
 
+// The reply goes out in the conversation's language and comes back from
+// it; the next request after a change takes the new one.
+TEST_F(TranslationPanesTest, TheReplyIsAskedInTheCustomersLanguage)
+{
+    chains->setCustomerLanguages("es", "fr");
+    type(Pane::Input, "你好");
+    ASSERT_TRUE(settles(Pane::BackTranslation, "[zh-CN][fr]你好"));
+    EXPECT_EQ(panes.utf8(Pane::MyTranslation), "[fr]你好");
+
+    chains->setCustomerLanguages({}, {}); // English again
+    type(Pane::Input, "谢谢");
+    ASSERT_TRUE(settles(Pane::MyTranslation, "[en]谢谢"));
+}
+
 struct FailureCase {
     const char* name;
     FakeTranslator::Mode mode;

@@ -1,0 +1,212 @@
+#include "translate/engine_languages.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+namespace liaison {
+namespace {
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
+// The language's English name for the log, from ICU ("Vietnamese").
+std::string englishName(std::string_view language)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale locale = icu::Locale::forLanguageTag(std::string(language), status);
+    if (U_FAILURE(status) || locale.isBogus())
+        return std::string(language);
+    icu::UnicodeString name;
+    locale.getDisplayName(icu::Locale::getEnglish(), name);
+    std::string utf8;
+    name.toUTF8String(utf8);
+    return utf8.empty() ? std::string(language) : utf8;
+}
+
+// A language whose codes are the same everywhere: ISO 639-1 both ways.
+EngineLanguage same(const char* code)
+{
+    return {code, code, code};
+}
+
+} // namespace
+
+EngineLanguages::EngineLanguages(const char* engine, std::vector<EngineLanguage> rows)
+    : m_engine(engine)
+    , m_rows(std::move(rows))
+{
+}
+
+const EngineLanguage* EngineLanguages::find(std::string_view language) const
+{
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const EngineLanguage& row : m_rows)
+            if (equalsIgnoringCase(row.language, language))
+                return &row;
+        // "pt-BR" as "pt", "zh-TW" as "zh".
+        const std::size_t dash = language.find('-');
+        if (dash == std::string_view::npos)
+            break;
+        language = language.substr(0, dash);
+    }
+    return nullptr;
+}
+
+std::optional<std::string> EngineLanguages::sourceCode(std::string_view language) const
+{
+    const EngineLanguage* row = find(language);
+    if (!row || !row->source)
+        return std::nullopt;
+    return std::string(row->source);
+}
+
+std::optional<std::string> EngineLanguages::targetCode(std::string_view language) const
+{
+    const EngineLanguage* row = find(language);
+    if (!row || !row->target)
+        return std::nullopt;
+    return std::string(row->target);
+}
+
+bool EngineLanguages::offers(const TranslationRoute& route, std::string* why) const
+{
+    const bool offered
+        = route.toChinese() ? sourceCode(route.language).has_value() : targetCode(route.language).has_value();
+    if (!offered && why)
+        *why = std::string(m_engine) + ": no " + englishName(route.language)
+            + (route.toChinese() ? " to Chinese" : " from Chinese");
+    return offered;
+}
+
+std::string EngineLanguages::languageOf(std::string_view engineCode) const
+{
+    for (const EngineLanguage& row : m_rows)
+        if (row.source && equalsIgnoringCase(row.source, engineCode))
+            return row.language;
+    return {};
+}
+
+std::vector<std::string> EngineLanguages::languages() const
+{
+    std::vector<std::string> out;
+    for (const EngineLanguage& row : m_rows)
+        if (row.source && row.target)
+            out.emplace_back(row.language);
+    return out;
+}
+
+const EngineLanguages& googleLanguages()
+{
+    // The free endpoint's codes are ISO 639-1 but for a few old ones.
+    static const EngineLanguages table("Google", [] {
+        std::vector<EngineLanguage> rows;
+        for (const char* code : {"en", "es", "fr", "de", "it", "pt", "ru", "uk", "pl", "nl", "tr", "ar", "fa", "ja",
+                 "ko", "vi", "th", "id", "hi", "ms", "bn", "ur", "ta", "te", "mr", "ne", "si", "km", "lo", "my", "el",
+                 "cs", "sk", "sl", "hr", "sr", "bs", "bg", "ro", "hu", "sv", "da", "no", "fi", "et", "lv", "lt", "is",
+                 "ga", "cy", "ca", "gl", "eu", "sq", "mk", "be", "ka", "hy", "az", "kk", "uz", "ky", "tg", "mn", "af",
+                 "sw", "am", "so", "ha", "yo", "ig", "zu", "xh", "mg", "ps", "ku", "sd", "pa", "gu", "kn", "ml", "lb",
+                 "mt", "eo", "la", "ht", "haw", "sm", "mi", "yi", "su"})
+            rows.push_back(same(code));
+        rows.push_back({"he", "iw", "iw"});
+        rows.push_back({"jv", "jw", "jw"});
+        rows.push_back({"tl", "tl", "tl"});
+        return rows;
+    }());
+    return table;
+}
+
+const EngineLanguages& deeplLanguages()
+{
+    static const EngineLanguages table("DeepL",
+        {
+            {"en", "EN", "EN-US"},
+            {"pt", "PT", "PT-BR"},
+            {"pt-PT", "PT", "PT-PT"},
+            {"en-GB", "EN", "EN-GB"},
+            {"es", "ES", "ES"},
+            {"fr", "FR", "FR"},
+            {"de", "DE", "DE"},
+            {"it", "IT", "IT"},
+            {"nl", "NL", "NL"},
+            {"pl", "PL", "PL"},
+            {"ru", "RU", "RU"},
+            {"uk", "UK", "UK"},
+            {"tr", "TR", "TR"},
+            {"ar", "AR", "AR"},
+            {"ja", "JA", "JA"},
+            {"ko", "KO", "KO"},
+            {"id", "ID", "ID"},
+            {"el", "EL", "EL"},
+            {"cs", "CS", "CS"},
+            {"sk", "SK", "SK"},
+            {"sl", "SL", "SL"},
+            {"bg", "BG", "BG"},
+            {"ro", "RO", "RO"},
+            {"hu", "HU", "HU"},
+            {"sv", "SV", "SV"},
+            {"da", "DA", "DA"},
+            {"fi", "FI", "FI"},
+            {"et", "ET", "ET"},
+            {"lv", "LV", "LV"},
+            {"lt", "LT", "LT"},
+            {"nb", "NB", "NB"},
+            {"no", "NB", "NB"},
+        });
+    return table;
+}
+
+const EngineLanguages& baiduLanguages()
+{
+    static const EngineLanguages table("Baidu",
+        {
+            {"en", "en", "en"},
+            {"ja", "jp", "jp"},
+            {"ko", "kor", "kor"},
+            {"fr", "fra", "fra"},
+            {"es", "spa", "spa"},
+            {"th", "th", "th"},
+            {"ar", "ara", "ara"},
+            {"ru", "ru", "ru"},
+            {"pt", "pt", "pt"},
+            {"de", "de", "de"},
+            {"it", "it", "it"},
+            {"el", "el", "el"},
+            {"nl", "nl", "nl"},
+            {"pl", "pl", "pl"},
+            {"bg", "bul", "bul"},
+            {"et", "est", "est"},
+            {"da", "dan", "dan"},
+            {"fi", "fin", "fin"},
+            {"cs", "cs", "cs"},
+            {"ro", "rom", "rom"},
+            {"sl", "slo", "slo"},
+            {"sv", "swe", "swe"},
+            {"hu", "hu", "hu"},
+            {"vi", "vie", "vie"},
+        });
+    return table;
+}
+
+const EngineLanguages& libreTranslateLanguages()
+{
+    static const EngineLanguages table("LibreTranslate", [] {
+        std::vector<EngineLanguage> rows;
+        for (const char* code : {"en", "es", "fr", "de", "it", "pt", "ru", "uk", "pl", "nl", "tr", "ar", "he", "fa",
+                 "ja", "ko", "vi", "th", "id", "hi", "ms", "ur", "bn", "az", "ca", "cs", "da", "el", "eo", "et", "fi",
+                 "ga", "hu", "lt", "lv", "sk", "sl", "sq", "sv", "tl", "bg", "ro"})
+            rows.push_back(same(code));
+        rows.push_back({"no", "nb", "nb"});
+        rows.push_back({"nb", "nb", "nb"});
+        return rows;
+    }());
+    return table;
+}
+
+} // namespace liaison

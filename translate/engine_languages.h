@@ -1,0 +1,64 @@
+#pragma once
+// The languages each translation engine offers, in its own codes: one
+// table per engine, referenced from its row of the engine table. Chinese
+// is always the other side of a request and is each engine's own business
+// (Google's "zh-CN", DeepL's "ZH", Baidu's "zh", LibreTranslate's setting);
+// these tables hold the customer's side.
+//
+// The tables are built once and never change: any thread.
+
+#include "translate/translation_result.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace liaison {
+
+// One language an engine offers: the program's code ("ja", "pt") and the
+// engine's codes for it as a source and as a target (null: it cannot
+// translate into it).
+struct EngineLanguage {
+    const char* language;
+    const char* source;
+    const char* target;
+};
+
+class EngineLanguages {
+public:
+    // `engine` is an ASCII tag for the log ("DeepL").
+    EngineLanguages(const char* engine, std::vector<EngineLanguage> rows);
+
+    // The engine's code for a language on the customer's side of a route
+    // ("pt-BR" falls back to "pt"); nullopt when it does not offer it.
+    std::optional<std::string> sourceCode(std::string_view language) const;
+    std::optional<std::string> targetCode(std::string_view language) const;
+    // The customer's side of the route: a source toward Chinese, a target
+    // from Chinese. When it is not offered, `why` says so for the log
+    // ("DeepL: no Vietnamese").
+    bool offers(const TranslationRoute& route, std::string* why = nullptr) const;
+    // The program's code for one of the engine's source codes (a language
+    // the service says it detected); empty when it is none of them.
+    std::string languageOf(std::string_view engineCode) const;
+    // The program's codes of every language it offers both ways, in the
+    // table's order: what the operator may fix a conversation to.
+    std::vector<std::string> languages() const;
+    const char* engine() const { return m_engine; }
+
+private:
+    const EngineLanguage* find(std::string_view language) const;
+
+    const char* m_engine;
+    std::vector<EngineLanguage> m_rows;
+};
+
+const EngineLanguages& googleLanguages();
+// Targets with their regional variant where DeepL wants one (EN-US, PT-BR).
+const EngineLanguages& deeplLanguages();
+// Baidu's own codes: "jp", "kor", "fra", "spa", "ara", "vie"...
+const EngineLanguages& baiduLanguages();
+// LibreTranslate's usual models; a server may offer fewer or more.
+const EngineLanguages& libreTranslateLanguages();
+
+} // namespace liaison
