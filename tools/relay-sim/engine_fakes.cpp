@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -61,6 +62,46 @@ come from a person and not from a robot by solving the captcha below.</p>
 </body></html>
 )",
         "text/html; charset=utf-8"};
+}
+
+// The languages each service names in its documentation, written out here
+// on their own: the program's tables are checked against them, so they
+// must not be derived from those tables.
+bool listed(const std::string& code, std::initializer_list<const char*> codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [&code](const char* c) { return code == c; });
+}
+
+// LibreTranslate's /languages on a server with every model installed.
+bool libreKnows(const std::string& code)
+{
+    return listed(code,
+        {"ar", "az", "bg", "bn", "ca", "cs", "da", "de", "el", "en", "eo", "es", "et", "fa", "fi", "fr", "ga", "he",
+            "hi", "hu", "id", "it", "ja", "ko", "lt", "lv", "ms", "nb", "nl", "pl", "pt", "ro", "ru", "sk", "sl", "sq",
+            "sv", "th", "tl", "tr", "uk", "ur", "vi", "zh", "zh-Hans"});
+}
+
+bool deeplKnowsSource(const std::string& code)
+{
+    return listed(code,
+        {"AR", "BG", "CS", "DA", "DE", "EL", "EN", "ES", "ET", "FI", "FR", "HU", "ID", "IT", "JA", "KO", "LT", "LV",
+            "NB", "NL", "PL", "PT", "RO", "RU", "SK", "SL", "SV", "TR", "UK", "ZH"});
+}
+
+bool deeplKnowsTarget(const std::string& code)
+{
+    return listed(code,
+        {"AR", "BG", "CS", "DA", "DE", "EL", "EN", "EN-GB", "EN-US", "ES", "ET", "FI", "FR", "HU", "ID", "IT", "JA",
+            "KO", "LT", "LV", "NB", "NL", "PL", "PT", "PT-BR", "PT-PT", "RO", "RU", "SK", "SL", "SV", "TR", "UK", "ZH",
+            "ZH-HANS"});
+}
+
+// Baidu's general translation API, standard edition.
+bool baiduKnows(const std::string& code)
+{
+    return listed(code,
+        {"zh", "en", "yue", "wyw", "jp", "kor", "fra", "spa", "th", "ara", "ru", "pt", "de", "it", "el", "nl", "pl",
+            "bul", "est", "dan", "fin", "cs", "rom", "slo", "swe", "hu", "cht", "vie"});
 }
 
 // The phrasebook only knows English and Chinese, so the target alone says
@@ -157,9 +198,9 @@ EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys
         return libreError(
             400, std::string("Invalid request: missing ") + (source ? "target" : "source") + " parameter");
     const auto chinese = [](const std::string& code) { return code == "zh" || code == "zh-Hans"; };
-    if (*source != "auto" && *source != "en" && !chinese(*source))
+    if (*source != "auto" && !libreKnows(*source))
         return libreError(400, *source + " is not supported");
-    if (*target != "en" && !chinese(*target))
+    if (!libreKnows(*target))
         return libreError(400, *target + " is not supported");
 
     const bool toChinese = chinese(*target);
@@ -207,9 +248,9 @@ EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys)
     target = upperAscii(target);
     source = upperAscii(source);
     const bool toChinese = target == "ZH" || target == "ZH-HANS";
-    if (!toChinese && target != "EN" && target != "EN-US" && target != "EN-GB")
+    if (!deeplKnowsTarget(target))
         return deeplError(400, "Value for 'target_lang' not supported.");
-    if (!source.empty() && source != "EN" && source != "ZH")
+    if (!source.empty() && !deeplKnowsSource(source))
         return deeplError(400, "Value for 'source_lang' not supported.");
 
     json translations = json::array();
@@ -235,7 +276,7 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
         return baiduError("54001", "Invalid Sign");
     const std::string& from = values["from"];
     const std::string& to = values["to"];
-    if ((from != "auto" && from != "en" && from != "zh") || (to != "en" && to != "zh"))
+    if ((from != "auto" && !baiduKnows(from)) || !baiduKnows(to))
         return baiduError("58001", "INVALID_TO_PARAM");
 
     // One entry per line of q.
