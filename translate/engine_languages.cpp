@@ -87,8 +87,9 @@ bool EngineLanguages::offers(const TranslationRoute& route, std::string* why) co
 
 std::string EngineLanguages::languageOf(std::string_view engineCode) const
 {
+    // The kAnyLanguage row is no language: a service echoing "auto" named none.
     for (const EngineLanguage& row : m_rows)
-        if (row.source && equalsIgnoringCase(row.source, engineCode))
+        if (row.source && row.target && equalsIgnoringCase(row.source, engineCode))
             return row.language;
     return {};
 }

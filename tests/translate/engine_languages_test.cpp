@@ -145,6 +145,11 @@ TEST(EngineLanguageTables, EachServicesOwnCodes)
         EXPECT_EQ(row.table.targetCode(row.language).value_or(""), row.target)
             << row.table.engine() << " " << row.language;
     }
+    // What a service answers is read back in the program's codes; an echoed
+    // "auto" names no language.
+    EXPECT_EQ(baiduLanguages().languageOf("kor"), "ko");
+    EXPECT_EQ(deeplLanguages().languageOf("PT"), "pt");
+    EXPECT_EQ(baiduLanguages().languageOf("auto"), "");
     // Every engine row names its table, and every table offers English.
     for (const EngineKind& kind : engineKinds()) {
         ASSERT_NE(kind.languages, nullptr) << kind.id;
