@@ -48,8 +48,12 @@ std::string ConversationLanguage::lineLanguage(const LanguageDetection& line) co
 {
     if (!m_fixed.empty())
         return m_fixed;
-    if (line.reliable && line.letters >= kShortLetters && line.language != "zh")
-        return line.language;
+    if (line.letters >= kShortLetters && line.language != "zh") {
+        if (line.reliable)
+            return line.language;
+        if (m_detected != kEnglish)
+            return kAnyLanguage;
+    }
     return m_detected;
 }
 

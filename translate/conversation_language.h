@@ -27,6 +27,7 @@
 // A plain value: its owner keeps it on one thread.
 
 #include "translate/language_detection.h"
+#include "translate/translation_result.h"
 
 #include <string>
 #include <string_view>
@@ -37,7 +38,7 @@ class ConversationLanguage {
 public:
     static constexpr int kShortLetters = 13;
     static constexpr int kLongLetters = 20;
-    static constexpr const char* kDefault = "en";
+    static constexpr const char* kDefault = kEnglish;
 
     // `detected` as stored ("en" when empty), `fixed` the operator's choice
     // (empty: automatic).
@@ -58,8 +59,15 @@ public:
 
     // The language to translate this one line from: its own when CLD2 is
     // sure of it and it is not short (a Korean line in a conversation still
-    // taken as English is translated as Korean), else language(). With a
-    // fixed language, always that one.
+    // taken as English is translated as Korean); kAnyLanguage when CLD2 is
+    // unsure of a line long enough to count and the conversation is not
+    // English, so the service detects it; else language(). With a fixed
+    // language, always that one. An English conversation never gets
+    // kAnyLanguage: its requests stay exactly what they always were.
+    //
+    // observe() each line once: when this gave kAnyLanguage, after its
+    // translation came back, with the service's detectedLanguage; at once
+    // otherwise.
     std::string lineLanguage(const LanguageDetection& line) const;
 
 private:

@@ -36,8 +36,10 @@ TranslationResult DeepLEngine::translate(
         = route.toChinese() ? deeplLanguages().sourceCode(route.language) : deeplLanguages().targetCode(route.language);
     if (!customer)
         return unsupportedRoute(displayName(), route);
-    const std::string languages = route.toChinese() ? "&source_lang=" + *customer + "&target_lang=ZH"
-                                                    : "&source_lang=ZH&target_lang=" + *customer;
+    std::string languages = route.toChinese() ? "&source_lang=" + *customer + "&target_lang=ZH"
+                                              : "&source_lang=ZH&target_lang=" + *customer;
+    if (customer->empty())
+        languages = "&target_lang=ZH"; // DeepL detects when no source is named
 
     HttpOptions options = engineHttpOptions(m_settings.proxy, cancel);
     options.method = HttpOptions::Method::Post;

@@ -87,8 +87,9 @@ bool EngineLanguages::offers(const TranslationRoute& route, std::string* why) co
 
 std::string EngineLanguages::languageOf(std::string_view engineCode) const
 {
+    // The kAnyLanguage row is no language: a service echoing "auto" named none.
     for (const EngineLanguage& row : m_rows)
-        if (row.source && equalsIgnoringCase(row.source, engineCode))
+        if (row.source && row.target && equalsIgnoringCase(row.source, engineCode))
             return row.language;
     return {};
 }
@@ -115,6 +116,7 @@ const EngineLanguages& googleLanguages()
                  "mt", "eo", "la", "ht", "haw", "sm", "mi", "yi", "su"})
             rows.push_back(same(code));
         rows.push_back({"he", "iw", "iw"});
+        rows.push_back({kAnyLanguage, "auto", nullptr});
         rows.push_back({"jv", "jw", "jw"});
         rows.push_back({"tl", "tl", "tl"});
         return rows;
@@ -126,38 +128,14 @@ const EngineLanguages& deeplLanguages()
 {
     static const EngineLanguages table("DeepL",
         {
-            {"en", "EN", "EN-US"},
-            {"pt", "PT", "PT-BR"},
-            {"pt-PT", "PT", "PT-PT"},
-            {"en-GB", "EN", "EN-GB"},
-            {"es", "ES", "ES"},
-            {"fr", "FR", "FR"},
-            {"de", "DE", "DE"},
-            {"it", "IT", "IT"},
-            {"nl", "NL", "NL"},
-            {"pl", "PL", "PL"},
-            {"ru", "RU", "RU"},
-            {"uk", "UK", "UK"},
-            {"tr", "TR", "TR"},
-            {"ar", "AR", "AR"},
-            {"ja", "JA", "JA"},
-            {"ko", "KO", "KO"},
-            {"id", "ID", "ID"},
-            {"el", "EL", "EL"},
-            {"cs", "CS", "CS"},
-            {"sk", "SK", "SK"},
-            {"sl", "SL", "SL"},
-            {"bg", "BG", "BG"},
-            {"ro", "RO", "RO"},
-            {"hu", "HU", "HU"},
-            {"sv", "SV", "SV"},
-            {"da", "DA", "DA"},
-            {"fi", "FI", "FI"},
-            {"et", "ET", "ET"},
-            {"lv", "LV", "LV"},
-            {"lt", "LT", "LT"},
-            {"nb", "NB", "NB"},
-            {"no", "NB", "NB"},
+            {"en", "EN", "EN-US"}, {"pt", "PT", "PT-BR"}, {"pt-PT", "PT", "PT-PT"}, {"en-GB", "EN", "EN-GB"},
+            {"es", "ES", "ES"}, {"fr", "FR", "FR"}, {"de", "DE", "DE"}, {"it", "IT", "IT"}, {"nl", "NL", "NL"},
+            {"pl", "PL", "PL"}, {"ru", "RU", "RU"}, {"uk", "UK", "UK"}, {"tr", "TR", "TR"}, {"ar", "AR", "AR"},
+            {"ja", "JA", "JA"}, {"ko", "KO", "KO"}, {"id", "ID", "ID"}, {"el", "EL", "EL"}, {"cs", "CS", "CS"},
+            {"sk", "SK", "SK"}, {"sl", "SL", "SL"}, {"bg", "BG", "BG"}, {"ro", "RO", "RO"}, {"hu", "HU", "HU"},
+            {"sv", "SV", "SV"}, {"da", "DA", "DA"}, {"fi", "FI", "FI"}, {"et", "ET", "ET"}, {"lv", "LV", "LV"},
+            {"lt", "LT", "LT"}, {"nb", "NB", "NB"}, {"no", "NB", "NB"},
+            {kAnyLanguage, "", nullptr}, // no source_lang at all
         });
     return table;
 }
@@ -190,6 +168,7 @@ const EngineLanguages& baiduLanguages()
             {"sv", "swe", "swe"},
             {"hu", "hu", "hu"},
             {"vi", "vie", "vie"},
+            {kAnyLanguage, "auto", nullptr},
         });
     return table;
 }
@@ -204,6 +183,7 @@ const EngineLanguages& libreTranslateLanguages()
             rows.push_back(same(code));
         rows.push_back({"no", "nb", "nb"});
         rows.push_back({"nb", "nb", "nb"});
+        rows.push_back({kAnyLanguage, "auto", nullptr});
         return rows;
     }());
     return table;

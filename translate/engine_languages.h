@@ -3,7 +3,8 @@
 // table per engine, referenced from its row of the engine table. Chinese
 // is always the other side of a request and is each engine's own business
 // (Google's "zh-CN", DeepL's "ZH", Baidu's "zh", LibreTranslate's setting);
-// these tables hold the customer's side.
+// these tables hold the customer's side. Every engine takes kAnyLanguage
+// as a source (DeepL's code for it is empty: no source_lang sent).
 //
 // The tables are built once and never change: any thread.
 

@@ -17,6 +17,9 @@ namespace liaison {
 enum class TranslationDirection { EnglishToChinese, ChineseToEnglish };
 
 inline constexpr const char* kEnglish = "en";
+// Toward Chinese only: the service names the language itself (its answer
+// then says which, in TranslationResult::detectedLanguage).
+inline constexpr const char* kAnyLanguage = "auto";
 
 // One request's way: its direction and the customer's language (ISO 639-1
 // or a BCP-47 tag: "es", "pt-BR"). A direction alone is the English route,

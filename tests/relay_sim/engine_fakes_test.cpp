@@ -8,6 +8,7 @@
 #include "text/codepage.h"
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
+#include "translate/engine_languages.h"
 #include "translate/google_engine.h"
 #include "translate/libretranslate_engine.h"
 
@@ -149,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, FakeExchangeTest,
             R"({"q":"","source":"en","target":"zh","format":"text"})", 200, R"({"translatedText":""})"},
         ExchangeCase{"LibreMissingText", true, "/translate", {}, kJson, R"({"source":"en","target":"zh"})", 400,
             R"({"error":null})"},
-        ExchangeCase{"LibreUnknownLanguage", true, "/translate", {}, kJson,
-            R"({"q":"hi","source":"en","target":"tlh"})", 400, R"({"error":null})"},
+        ExchangeCase{"LibreUnknownLanguage", true, "/translate", {}, kJson, R"({"q":"hi","source":"en","target":"kw"})",
+            400, R"({"error":null})"},
         // One translation per text, in order.
         ExchangeCase{"DeepLFormTexts", true, "/v2/translate", kDeepLKey, kForm,
             "text=Hello&text=thank%20you&source_lang=EN&target_lang=ZH", 200,
@@ -249,6 +250,30 @@ INSTANTIATE_TEST_SUITE_P(Engines, EngineAgainstFakeTest,
         EngineCase{"BaiduUnknownAppid", Engine::Baidu, {}, with(&EngineKeys::baiduAppid, "20269999999999"), "hello",
             kToChinese, "", TranslationFailure::Auth}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every language of each engine's table, both ways, is one the service's
+// fake knows by that code (the fakes hold each service's documented lists).
+TEST(EngineLanguagesAgainstFakes, EveryCodeOfEachTableIsTheServices)
+{
+    simulator().reset();
+    struct Table {
+        Engine engine;
+        const EngineLanguages& languages;
+    };
+    for (const Table& table : {Table{Engine::DeepL, deeplLanguages()}, Table{Engine::Baidu, baiduLanguages()},
+             Table{Engine::LibreTranslate, libreTranslateLanguages()}}) {
+        const auto engine = programEngine(table.engine, kDefaultKeys);
+        for (const std::string& language : table.languages.languages()) {
+            for (const TranslationDirection direction : {kToChinese, kToEnglish}) {
+                const TranslationResult result = engine->translate(
+                    gbk(direction == kToChinese ? "hello" : "谢谢"), {direction, language}, nullptr);
+                EXPECT_EQ(result.failure, kTranslated)
+                    << table.languages.engine() << " " << language << (direction == kToChinese ? " > zh" : " < zh")
+                    << ": " << describe(result.failure);
+            }
+        }
+    }
+}
 
 // --- Faults in each service's shape ---
 

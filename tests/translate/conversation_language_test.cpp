@@ -181,6 +181,12 @@ TEST(ConversationLanguage, OperatorOverrideWins)
     EXPECT_EQ(conversation.lineLanguage(korean), "ko");
     EXPECT_EQ(conversation.lineLanguage(detectionOf("ok 👍")), "es");
 
+    // CLD2 unsure of a line that counts: the service detects it, except in
+    // an English conversation, whose requests stay as they were.
+    const LanguageDetection unsure{"it", false, 16};
+    EXPECT_EQ(conversation.lineLanguage(unsure), kAnyLanguage);
+    EXPECT_EQ(ConversationLanguage().lineLanguage(unsure), "en");
+
     ConversationLanguage english("en", "en"); // 固定英语: the old behaviour
     english.observe(spanish);
     EXPECT_EQ(english.language(), "en");

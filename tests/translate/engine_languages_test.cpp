@@ -90,6 +90,13 @@ INSTANTIATE_TEST_SUITE_P(Engines, EngineRouteTest,
             "&sl=zh-CN&tl=iw&dt=t&q=", R"([[["שלום","你好",null,null,10]],null,"zh-CN"])", "שלום", "zh"},
         RouteCase{"GoogleNamesAnotherLanguage", kGoogle, {kIn, "es"}, "bom dia", "&sl=es&tl=zh-CN",
             R"([[["早上好","bom dia",null,null,10]],null,"pt"])", "早上好", "pt"},
+        RouteCase{"GoogleDetects", kGoogle, {kIn, kAnyLanguage}, "ciao", "&sl=auto&tl=zh-CN&",
+            R"([[["你好","ciao",null,null,10]],null,"it"])", "你好", "it"},
+        RouteCase{"DeepLDetectsWithNoSourceNamed", kDeepL, {kIn, kAnyLanguage}, "ciao",
+            "text=ciao&target_lang=ZH&tag_handling",
+            R"({"translations":[{"detected_source_language":"IT","text":"你好"}]})", "你好", "it"},
+        RouteCase{"BaiduDetects", kBaidu, {kIn, kAnyLanguage}, "ciao", "&from=auto&to=zh&",
+            R"({"from":"it","to":"zh","trans_result":[{"src":"ciao","dst":"你好"}]})", "你好", "it"},
         RouteCase{"DeepLJapanese", kDeepL, {kIn, "ja"}, "はい", "&source_lang=JA&target_lang=ZH&",
             R"({"translations":[{"detected_source_language":"JA","text":"是"}]})", "是", "ja"},
         RouteCase{"DeepLPortugueseTargetIsBrazilian", kDeepL, {kOut, "pt"}, "你好",
@@ -138,6 +145,11 @@ TEST(EngineLanguageTables, EachServicesOwnCodes)
         EXPECT_EQ(row.table.targetCode(row.language).value_or(""), row.target)
             << row.table.engine() << " " << row.language;
     }
+    // What a service answers is read back in the program's codes; an echoed
+    // "auto" names no language.
+    EXPECT_EQ(baiduLanguages().languageOf("kor"), "ko");
+    EXPECT_EQ(deeplLanguages().languageOf("PT"), "pt");
+    EXPECT_EQ(baiduLanguages().languageOf("auto"), "");
     // Every engine row names its table, and every table offers English.
     for (const EngineKind& kind : engineKinds()) {
         ASSERT_NE(kind.languages, nullptr) << kind.id;

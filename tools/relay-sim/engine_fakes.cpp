@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <map>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace relaysim {
@@ -63,6 +63,46 @@ come from a person and not from a robot by solving the captcha below.</p>
 </body></html>
 )",
         "text/html; charset=utf-8"};
+}
+
+// The languages each service names in its documentation, written out here
+// on their own: the program's tables are checked against them, so they
+// must not be derived from those tables.
+bool listed(const std::string& code, std::initializer_list<const char*> codes)
+{
+    return std::any_of(codes.begin(), codes.end(), [&code](const char* c) { return code == c; });
+}
+
+// LibreTranslate's /languages on a server with every model installed.
+bool libreKnows(const std::string& code)
+{
+    return listed(code,
+        {"ar", "az", "bg", "bn", "ca", "cs", "da", "de", "el", "en", "eo", "es", "et", "fa", "fi", "fr", "ga", "he",
+            "hi", "hu", "id", "it", "ja", "ko", "lt", "lv", "ms", "nb", "nl", "pl", "pt", "ro", "ru", "sk", "sl", "sq",
+            "sv", "th", "tl", "tr", "uk", "ur", "vi", "zh", "zh-Hans"});
+}
+
+bool deeplKnowsSource(const std::string& code)
+{
+    return listed(code,
+        {"AR", "BG", "CS", "DA", "DE", "EL", "EN", "ES", "ET", "FI", "FR", "HU", "ID", "IT", "JA", "KO", "LT", "LV",
+            "NB", "NL", "PL", "PT", "RO", "RU", "SK", "SL", "SV", "TR", "UK", "ZH"});
+}
+
+bool deeplKnowsTarget(const std::string& code)
+{
+    return listed(code,
+        {"AR", "BG", "CS", "DA", "DE", "EL", "EN", "EN-GB", "EN-US", "ES", "ET", "FI", "FR", "HU", "ID", "IT", "JA",
+            "KO", "LT", "LV", "NB", "NL", "PL", "PT", "PT-BR", "PT-PT", "RO", "RU", "SK", "SL", "SV", "TR", "UK", "ZH",
+            "ZH-HANS"});
+}
+
+// Baidu's general translation API, standard edition.
+bool baiduKnows(const std::string& code)
+{
+    return listed(code,
+        {"zh", "en", "yue", "wyw", "jp", "kor", "fra", "spa", "th", "ara", "ru", "pt", "de", "it", "el", "nl", "pl",
+            "bul", "est", "dan", "fin", "cs", "rom", "slo", "swe", "hu", "cht", "vie"});
 }
 
 std::string translated(const std::string& text, const std::string& source, const std::string& target)
@@ -162,13 +202,9 @@ EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys
     if (!source || !target)
         return libreError(
             400, std::string("Invalid request: missing ") + (source ? "target" : "source") + " parameter");
-    // The service's own codes: ISO 639-1, with "zh-Hans" beside "zh".
-    const auto known = [](const std::string& code) {
-        return code == "zh-Hans" || (!phrasebookLanguage(code).empty() && phrasebookLanguage(code) == code);
-    };
-    if (*source != "auto" && !known(*source))
+    if (*source != "auto" && !libreKnows(*source))
         return libreError(400, *source + " is not supported");
-    if (!known(*target))
+    if (!libreKnows(*target))
         return libreError(400, *target + " is not supported");
 
     if (fields["q"].is_string())
@@ -214,13 +250,9 @@ EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys)
         return deeplError(400, "Value for 'target_lang' not specified.");
     target = upperAscii(target);
     source = upperAscii(source);
-    // Targets name English's variant; sources never do.
-    static const std::set<std::string> targets{
-        "EN", "EN-US", "EN-GB", "ZH", "ZH-HANS", "ES", "FR", "RU", "JA", "KO", "AR"};
-    static const std::set<std::string> sources{"EN", "ZH", "ES", "FR", "RU", "JA", "KO", "AR"};
-    if (!targets.contains(target))
+    if (!deeplKnowsTarget(target))
         return deeplError(400, "Value for 'target_lang' not supported.");
-    if (!source.empty() && !sources.contains(source))
+    if (!source.empty() && !deeplKnowsSource(source))
         return deeplError(400, "Value for 'source_lang' not supported.");
 
     json translations = json::array();
@@ -246,9 +278,7 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
         return baiduError("54001", "Invalid Sign");
     const std::string& from = values["from"];
     const std::string& to = values["to"];
-    // Baidu's own codes: "jp", "kor", "spa", "fra", "ara", but "ru".
-    static const std::set<std::string> codes{"en", "zh", "spa", "fra", "ru", "jp", "kor", "ara"};
-    if ((from != "auto" && !codes.contains(from)) || !codes.contains(to))
+    if ((from != "auto" && !baiduKnows(from)) || !baiduKnows(to))
         return baiduError("58001", "INVALID_TO_PARAM");
 
     // One entry per line of q.
