@@ -15,6 +15,7 @@
 #include "app/flows/canned_typing_flow.h"
 #include "app/flows/desktop_shortcut_flow.h"
 #include "app/flows/engine_settings_flow.h"
+#include "app/flows/glossary_flow.h"
 #include "app/flows/lookup_flow.h"
 #include "app/flows/memory_flow.h"
 #include "app/flows/panes_flow.h"
@@ -37,6 +38,7 @@
 #include "relay/relay_poll.h"
 #include "storage/canned_replies.h"
 #include "storage/chat_log.h"
+#include "storage/glossary.h"
 #include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -121,7 +123,8 @@ Program::Program(ProgramHooks hooks)
     // Google alone at the endpoints' translation host. The account page's
     // 翻译服务 group shows them and replaces them.
     const EngineSettings engineSettings = readEngineSettings("translation.ini", m_endpoints.translationHost);
-    auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings));
+    m_spans->setPrivateData(engineSettings.privateData);
+    auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings, m_spans));
     m_panes = std::make_unique<TranslationPanes>(
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
@@ -140,7 +143,7 @@ Program::Program(ProgramHooks hooks)
     EngineSettingsGroup& engineGroup = *c.engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
-        engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
+        engineGroup, std::move(engines), m_spans, "translation.ini"_gbk, m_endpoints.translationHost);
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
@@ -254,6 +257,8 @@ void Program::addCannedReplies(TranslateFunction translate)
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
     m_cannedTab = std::make_unique<CannedTabFlow>(
         *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
+    // "术语表.txt" beside it, read on the same pool; its terms go to every engine.
+    m_glossary = std::make_unique<GlossaryFlow>(*c.cannedRepliesPage, m_spans, glossaryPath(), *m_cannedJobs);
 }
 
 void Program::stopWorkers()

@@ -11,6 +11,7 @@
 #include "relay/relay_ports.h"
 #include "storage/endpoints.h"
 #include "text/date_text.h"
+#include "translate/span_guard.h"
 #include "translate/translation_panes.h"
 
 #include <QObject>
@@ -28,6 +29,7 @@ class CannedTabFlow;
 class CannedTypingFlow;
 class DesktopShortcutFlow;
 class EngineSettingsFlow;
+class GlossaryFlow;
 class GlobalHotKey;
 class LookupFlow;
 class MainWindow;
@@ -127,6 +129,10 @@ private:
     std::unique_ptr<CannedReplyStore> m_cannedReplies;
     std::unique_ptr<CannedTypingFlow> m_cannedTyping;
     std::unique_ptr<CannedTabFlow> m_cannedTab;
+    // What every engine chain keeps from the engines: the privacy setting
+    // and the glossary's terms.
+    std::shared_ptr<SpanPolicy> m_spans = std::make_shared<SpanPolicy>();
+    std::unique_ptr<GlossaryFlow> m_glossary;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
     std::unique_ptr<TrayFlow> m_tray;

@@ -63,6 +63,9 @@ EngineSettings parseEngineSettings(std::string_view utf8, const std::string& goo
             settings.order = engineList(value);
         } else if (key == "proxy") {
             settings.proxy = value;
+        } else if (key == "privacy.mask") {
+            // Anything but an explicit "off" keeps the customers' data masked.
+            settings.privateData = !(value == "0" || value == "off" || value == "false" || value == "no");
         } else {
             for (const EngineKind& kind : engineKinds())
                 for (const EngineSettingKey& known : kind.keys)
@@ -107,6 +110,8 @@ std::string formatEngineSettings(const EngineSettings& settings, const std::stri
     for (const EngineKind& kind : engineKinds())
         for (const EngineSettingKey& known : kind.keys)
             optional(known.key, known.value(values), known.value(defaults));
+    if (!settings.privateData)
+        line("privacy.mask", "0");
     return text;
 }
 

@@ -9,8 +9,8 @@
 // tests: "engineTick.<id>", "engineUp.<id>", "engineDown.<id>", each
 // field's own name from the table ("googleHost", "deeplKey", "baiduAppId",
 // "baiduKey", "libretranslateUrl", "libretranslateKey"),
-// "translationProxy", "engineTestButton", "engineSaveButton",
-// "engineReport".
+// "translationProxy", "privacyMaskTick", "engineTestButton",
+// "engineSaveButton", "engineReport".
 
 #include "translate/engine_settings.h"
 
@@ -74,6 +74,7 @@ private:
     EngineSettings m_shown;
     std::string m_defaultGoogleHost;
     QLineEdit* m_proxy = nullptr;
+    QCheckBox* m_privacy = nullptr;
     QPushButton* m_test = nullptr;
     QPushButton* m_save = nullptr;
     QPlainTextEdit* m_report = nullptr;
