@@ -255,6 +255,13 @@ void Program::addCannedReplies(TranslateFunction translate)
     m_panes->addLocalTranslation(
         [typing = m_cannedTyping.get()](const GbkText& input) { return typing->localTranslation(input); });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
+    // A "/" search typed into the input goes to no engine until the list
+    // closes; closed without an insert, the input is translated as it is.
+    m_panes->setInputHold([typing = m_cannedTyping.get()] { return typing->holdsInput(); });
+    m_cannedTyping->setReleaseHandler([this] {
+        if (m_panes)
+            m_panes->releaseInput();
+    });
     m_cannedTab = std::make_unique<CannedTabFlow>(
         *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
     // "术语表.txt" beside it, read on the same pool; its terms go to every engine.

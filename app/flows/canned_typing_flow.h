@@ -7,13 +7,19 @@
 //
 // The input then holds exactly a reply: its approved English is the input's
 // translation (localTranslation) until the input changes in any way.
+// While the list is open, what follows the "/" is a search, not a reply:
+// holdsInput() keeps it from the engines, and the release handler runs when
+// the list closes without an insert (Esc, the focus gone, the cursor moved).
 // UI thread only.
 
+#include "storage/canned_ranking.h"
 #include "translate/local_translation.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -37,6 +43,10 @@ public:
     bool closeListOnEscape();
     // For the panes: the approved English of the reply just inserted.
     std::optional<LocalTranslation> localTranslation(const GbkText& input) const;
+    // Whether the input as it stands opens the list (asked by the panes at
+    // each change, before or after this flow hears of it).
+    bool holdsInput() const;
+    void setReleaseHandler(std::function<void()> handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +54,11 @@ protected:
 private:
     void update();
     void insert(int row);
-    void close();
+    // Hides the list; `released`: it closed without an insert.
+    void close(bool released = true);
+    // Where the list's "/" is, in characters; -1 when the text before the
+    // cursor opens none.
+    int queryStart(const std::string& before, std::optional<CannedQuery>* query = nullptr) const;
     // A problem with the file, said once in the empty input line.
     void sayNotice();
 
@@ -55,6 +69,8 @@ private:
     std::vector<std::size_t> m_shown; // the list's rows, as reply indices
     int m_queryStart = -1;            // where the "/" is, in characters
     int m_dismissedAt = -1;           // the "/" whose list Esc closed
+    int m_leftAt = -1;                // the "/" whose list closed as the focus left
+    std::function<void()> m_onRelease;
 
     // The reply inserted last, while the input holds it unchanged.
     struct Inserted {

@@ -181,6 +181,54 @@ INSTANTIATE_TEST_SUITE_P(Modes, CannedSendTest,
         SendCase{"OriginalUnchanged", false, "", "非常感谢您的耐心等待", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// While the list is open, what follows the "/" is a search: the translator
+// hears nothing of it. Once the list closes without an insert, the input
+// is translated as it stands.
+struct SearchCase {
+    const char* name;
+    const char* typed;
+    std::vector<Qt::Key> keys;
+    bool leave;                     // the focus goes elsewhere afterwards
+    std::vector<std::string> asked; // the input's Chinese the translator heard
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CannedSearchTest : public CannedWindowTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(CannedSearchTest, NothingHalfTypedLeaves)
+{
+    const SearchCase& k = GetParam();
+    const Controls& c = start();
+    translator.clearAsks();
+    typeText(editor(), QString::fromUtf8(k.typed));
+    for (const Qt::Key key : k.keys)
+        QTest::keyClick(editor(), key);
+    if (k.leave)
+        c.accountBox->editor()->setFocus();
+    if (!k.asked.empty())
+        ASSERT_TRUE(translator.waitForAsks(1));
+    QTest::qWait(700); // well past the typing pause
+    std::vector<std::string> asked;
+    for (const FakeTranslator::Ask& ask : translator.asks())
+        if (ask.first == "zh-CN")
+            asked.push_back(ask.second);
+    EXPECT_EQ(asked, k.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, CannedSearchTest,
+    ::testing::Values(SearchCase{"OpenListSendsNothing", "/th", {}, false, {}},
+        SearchCase{"TextBeforeTheSearchWaitsWithIt", "好的 /t", {}, false, {}},
+        SearchCase{"InsertSendsTheApprovedReplyNowhere", "/th", {Qt::Key_Return}, false, {}},
+        SearchCase{"EscapeTranslatesTheBox", "/th", {Qt::Key_Escape}, false, {"/th"}},
+        SearchCase{"FocusLeavingTranslatesTheBox", "/th", {}, true, {"/th"}},
+        SearchCase{"NoMatchTranslatesTheBox", "/zz", {}, false, {"/zz"}},
+        SearchCase{"CursorMovedBackTranslatesTheBox", "/th", {Qt::Key_Home}, false, {"/th"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CannedWindowTest, ClickOnARowInserts)
 {
     start();
