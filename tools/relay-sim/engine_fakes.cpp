@@ -65,9 +65,9 @@ come from a person and not from a robot by solving the captcha below.</p>
 
 // The phrasebook only knows English and Chinese, so the target alone says
 // which way a text goes.
-std::string translated(const std::string& text, bool toChinese)
+std::string translated(const std::string& text, bool toChinese, Mangling mangling)
 {
-    return translatePhrase(text, toChinese ? "en" : "zh-CN");
+    return mangle(translatePhrase(text, toChinese ? "en" : "zh-CN"), mangling);
 }
 
 bool looksChinese(const std::string& text)
@@ -164,10 +164,10 @@ EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys
 
     const bool toChinese = chinese(*target);
     if (fields["q"].is_string())
-        return jsonAnswer(200, {{"translatedText", translated(texts->front(), toChinese)}});
+        return jsonAnswer(200, {{"translatedText", translated(texts->front(), toChinese, request.mangling)}});
     json answers = json::array();
     for (const std::string& text : *texts)
-        answers.push_back(translated(text, toChinese));
+        answers.push_back(translated(text, toChinese, request.mangling));
     return jsonAnswer(200, {{"translatedText", answers}});
 }
 
@@ -215,7 +215,8 @@ EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys)
     json translations = json::array();
     for (const std::string& text : texts) {
         const std::string detected = !source.empty() ? source : (looksChinese(text) ? "ZH" : "EN");
-        translations.push_back({{"detected_source_language", detected}, {"text", translated(text, toChinese)}});
+        translations.push_back(
+            {{"detected_source_language", detected}, {"text", translated(text, toChinese, request.mangling)}});
     }
     return jsonAnswer(200, {{"translations", translations}});
 }
@@ -244,7 +245,7 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
     for (std::size_t start = 0;;) {
         const std::size_t end = query.find('\n', start);
         const std::string line = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        lines.push_back({{"src", line}, {"dst", translated(line, to == "zh")}});
+        lines.push_back({{"src", line}, {"dst", translated(line, to == "zh", request.mangling)}});
         if (end == std::string::npos)
             break;
         start = end + 1;

@@ -83,10 +83,11 @@ std::string translatePhrase(const std::string& text, const std::string& sourceLa
     return "[untranslated] " + text;
 }
 
-std::string translationAnswer(const std::string& text, const std::string& sourceLanguage)
+std::string translationAnswer(const std::string& text, const std::string& sourceLanguage, Mangling mangling)
 {
     using nlohmann::json;
-    const json segment = json::array({translatePhrase(text, sourceLanguage), text, nullptr, nullptr, 1});
+    const json segment
+        = json::array({mangle(translatePhrase(text, sourceLanguage), mangling), text, nullptr, nullptr, 1});
     const json answer = json::array({json::array({segment}), nullptr, sourceLanguage});
     return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }
