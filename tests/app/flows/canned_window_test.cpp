@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -354,6 +355,38 @@ TEST_F(CannedWindowTest, FileReplacedOnDiskIsReadAgain)
             return found;
         })) << code;
     }
+}
+
+// The glossary on the 常用语 page: a line it cannot read is named and kept
+// byte for byte when the operator saves, and a term added is in force at
+// once, both ways.
+TEST_F(CannedWindowTest, GlossaryPageSavesTheFileAndTheTermsHoldAtOnce)
+{
+    const std::string original = "# 术语表\r\nbad \xFF line\r\n";
+    TempProgramDir::writeNative(programDir.file("术语表.txt"), original);
+    const Controls& c = start();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    page.build();
+    auto* notice = page.findChild<QLabel*>(QStringLiteral("glossaryNoticeLabel"));
+    ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QStringLiteral("第 2 行")); }))
+        << notice->text().toStdString();
+    auto* editor = page.findChild<QPlainTextEdit*>(QStringLiteral("glossaryEditor"));
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("小米手环8\tMi Band 8\n"));
+    page.findChild<QPushButton*>(QStringLiteral("glossarySaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return notice->text().startsWith(QStringLiteral("已保存")); }))
+        << notice->text().toStdString();
+    EXPECT_EQ(TempProgramDir::readNative(programDir.file("术语表.txt")), original + "小米手环8\tMi Band 8\r\n");
+
+    translator.clearAsks();
+    c.inputBox->setText(gbk("小米手环8 坏了"));
+    ASSERT_TRUE(waitUntil([&] { return !c.myTranslationBox->text().empty(); }));
+    EXPECT_EQ(utf8(c.myTranslationBox->text()), "[en]Mi Band 8 坏了");
+    for (const FakeTranslator::Ask& ask : translator.asks())
+        EXPECT_EQ(ask.second.find("小米手环8"), std::string::npos) << ask.second;
+    c.customerOriginalBox->setText(gbk("my Mi Band 8 broke"));
+    ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
+    EXPECT_EQ(utf8(c.customerTranslationBox->text()), "[zh-CN]my 小米手环8 broke");
 }
 
 } // namespace
