@@ -101,11 +101,12 @@ TEST_F(SpansEndToEndTest, TheTranslatorNeverSeesTheCustomersDataAndTheCustomerGe
     EXPECT_EQ(chineseAsked(simulator).back().find(gbkToUtf8(utf8ToGbk("小米手环8"))), std::string::npos);
 
     // 3. A translator that drops the last placeholder: the reply is refused
-    // and nothing is sent, however often Enter is pressed.
+    // and nothing is sent, however often Enter is pressed. (Another order
+    // number: the reply above is in the engines' cache.)
     simulator.setMangling(relaysim::Mangling::Drop);
     std::this_thread::sleep_for(1s);
     const std::size_t asksBefore = chineseAsked(simulator).size();
-    ASSERT_TRUE(typeText(kReply));
+    ASSERT_TRUE(typeText("您的订单 8841-2291-7731 已发货，请查收邮件 anna.k@example.org 或致电 +1 415 555 0134"));
     ASSERT_TRUE(waitFor([&] { return chineseAsked(simulator).size() > asksBefore; }, 10s));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(pressKey("Return"));
