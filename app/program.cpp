@@ -16,6 +16,7 @@
 #include "app/flows/customer_language_flow.h"
 #include "app/flows/desktop_shortcut_flow.h"
 #include "app/flows/engine_settings_flow.h"
+#include "app/flows/glossary_flow.h"
 #include "app/flows/lookup_flow.h"
 #include "app/flows/memory_flow.h"
 #include "app/flows/panes_flow.h"
@@ -40,6 +41,7 @@
 #include "storage/canned_replies.h"
 #include "storage/chat_log.h"
 #include "storage/customer_languages.h"
+#include "storage/glossary.h"
 #include "storage/memory_file.h"
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
@@ -126,7 +128,8 @@ Program::Program(ProgramHooks hooks)
     // Google alone at the endpoints' translation host. The account page's
     // 翻译服务 group shows them and replaces them.
     const EngineSettings engineSettings = readEngineSettings("translation.ini", m_endpoints.translationHost);
-    auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings));
+    m_spans->setPrivateData(engineSettings.privateData);
+    auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings, m_spans));
     m_panes = std::make_unique<TranslationPanes>(
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
     m_jobs = std::make_unique<QThreadPool>();
@@ -146,7 +149,7 @@ Program::Program(ProgramHooks hooks)
     EngineSettingsGroup& engineGroup = *c.engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
-        engineGroup, std::move(engines), "translation.ini"_gbk, m_endpoints.translationHost);
+        engineGroup, std::move(engines), m_spans, "translation.ini"_gbk, m_endpoints.translationHost);
     m_bridgeTarget = std::make_unique<QObject>();
     m_bridge = UiBridge::create(m_bridgeTarget.get());
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
@@ -273,8 +276,17 @@ void Program::addCannedReplies(TranslateFunction translate)
         return typing->localTranslation(input, m_customerLanguage->conversationLanguage());
     });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
+    // A "/" search typed into the input goes to no engine until the list
+    // closes; closed without an insert, the input is translated as it is.
+    m_panes->setInputHold([typing = m_cannedTyping.get()] { return typing->holdsInput(); });
+    m_cannedTyping->setReleaseHandler([this] {
+        if (m_panes)
+            m_panes->releaseInput();
+    });
     m_cannedTab = std::make_unique<CannedTabFlow>(
         *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
+    // "术语表.txt" beside it, read on the same pool; its terms go to every engine.
+    m_glossary = std::make_unique<GlossaryFlow>(*c.cannedRepliesPage, m_spans, glossaryPath(), *m_cannedJobs);
 }
 
 void Program::addCustomerLanguage(const EngineSettings& engineSettings)

@@ -12,6 +12,7 @@
 #include "storage/endpoints.h"
 #include "text/date_text.h"
 #include "translate/engine_settings.h"
+#include "translate/span_guard.h"
 #include "translate/translation_panes.h"
 
 #include <QObject>
@@ -30,6 +31,7 @@ class CannedTypingFlow;
 class CustomerLanguageFlow;
 class DesktopShortcutFlow;
 class EngineSettingsFlow;
+class GlossaryFlow;
 class GlobalHotKey;
 class LookupFlow;
 class MainWindow;
@@ -133,6 +135,10 @@ private:
     std::unique_ptr<CannedReplyStore> m_cannedReplies;
     std::unique_ptr<CannedTypingFlow> m_cannedTyping;
     std::unique_ptr<CannedTabFlow> m_cannedTab;
+    // What every engine chain keeps from the engines: the privacy setting
+    // and the glossary's terms.
+    std::shared_ptr<SpanPolicy> m_spans = std::make_shared<SpanPolicy>();
+    std::unique_ptr<GlossaryFlow> m_glossary;
     std::unique_ptr<GlobalHotKey> m_hotKey;
     std::unique_ptr<DesktopShortcutFlow> m_desktopShortcut;
     std::unique_ptr<TrayFlow> m_tray;

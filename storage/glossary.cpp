@@ -4,6 +4,7 @@
 #include "text/file_ops.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace liaison {
@@ -16,6 +17,45 @@ std::string asciiLower(std::string_view s)
     std::transform(out.begin(), out.end(), out.begin(),
         [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     return out;
+}
+
+// The lines of `bytes`, without their LF; a final LF ends the last line
+// rather than starting an empty one.
+std::vector<std::string_view> splitLines(std::string_view bytes)
+{
+    std::vector<std::string_view> lines;
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        lines.push_back(bytes.substr(0, end));
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    return lines;
+}
+
+// Each malformed byte as U+FFFD; well-formed sequences kept.
+std::string lossyUtf8(std::string_view bytes)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+        if (length > 0 && i + length <= bytes.size() && isUtf8(bytes.substr(i, length))) {
+            out.append(bytes.substr(i, length));
+            i += length;
+        } else {
+            out.append("\xEF\xBF\xBD");
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string_view withoutCr(std::string_view line)
+{
+    if (line.ends_with('\r'))
+        line.remove_suffix(1);
+    return line;
 }
 
 std::string_view trimmed(std::string_view s)
@@ -64,13 +104,60 @@ GbkText glossaryPath()
     return "术语表.txt"_gbk;
 }
 
+GlossaryLoad readGlossaryFile(const GbkText& path)
+{
+    GlossaryLoad load;
+    FileRead read = readRegularFile(nativePath(path), kGlossaryMaxBytes);
+    load.refusal = read.refusal;
+    load.error = read.error;
+    if (!read.ok())
+        return load;
+    load.glossary = parseGlossary(read.bytes);
+    load.glossary.found = true;
+    load.bytes = std::move(read.bytes);
+    return load;
+}
+
 Glossary loadGlossary(const GbkText& path)
 {
-    if (!fileExists(path))
-        return {};
-    Glossary glossary = parseGlossary(readWholeFile(path));
-    glossary.found = true;
-    return glossary;
+    return readGlossaryFile(path).glossary;
+}
+
+std::string glossaryEditorText(std::string_view bytes)
+{
+    std::string out;
+    for (const std::string_view line : splitLines(bytes)) {
+        out += lossyUtf8(withoutCr(line));
+        out += '\n';
+    }
+    return out;
+}
+
+ByteBuffer glossaryFileBytes(std::string_view edited, std::string_view original)
+{
+    const std::vector<std::string_view> lines = splitLines(original);
+    std::size_t crlf = 0;
+    for (const std::string_view line : lines)
+        crlf += line.ends_with('\r') ? 1 : 0;
+    const bool useCrlf = crlf * 2 > lines.size();
+    // The original lines by how the editor showed them; each is used once.
+    std::multimap<std::string, std::string_view> shown;
+    for (const std::string_view line : lines)
+        shown.emplace(lossyUtf8(withoutCr(line)), line);
+    ByteBuffer out;
+    for (const std::string_view line : splitLines(edited)) {
+        const auto it = shown.find(std::string(line));
+        if (it != shown.end()) {
+            out.append(it->second);
+            shown.erase(it);
+        } else {
+            out.append(line);
+            if (useCrlf)
+                out += '\r';
+        }
+        out += '\n';
+    }
+    return out;
 }
 
 } // namespace liaison

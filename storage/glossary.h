@@ -7,6 +7,7 @@
 // Plain values; no I/O but loadGlossary. A person edits the file by hand:
 // a line that cannot be read is named by its number and left alone.
 
+#include "text/file_ops.h"
 #include "text/gbk_text.h"
 
 #include <string>
@@ -29,9 +30,30 @@ struct Glossary {
     bool found = false; // false: no file, no terms
 };
 
+// A glossary larger than this is refused, unread: a term list is small.
+inline constexpr std::size_t kGlossaryMaxBytes = 1024 * 1024;
+
+struct GlossaryLoad {
+    Glossary glossary;
+    ByteBuffer bytes; // the file as read, for the editor and the next save
+    FileRefusal refusal = FileRefusal::None;
+    int error = 0;
+};
+
 Glossary parseGlossary(std::string_view bytes);
 
 GbkText glossaryPath();
+// Reads the file, refusing a FIFO, a device or a folder by that name (never
+// blocks) and a file over kGlossaryMaxBytes. Any thread.
+GlossaryLoad readGlossaryFile(const GbkText& path);
 Glossary loadGlossary(const GbkText& path);
+
+// The file as an editor shows it: UTF-8, line breaks as LF, a malformed
+// byte as U+FFFD.
+std::string glossaryEditorText(std::string_view bytes);
+// What to write for the editor's text `edited` over the file `original`: a
+// line the operator left as it was shown goes back as its original bytes
+// (a line that is not UTF-8 included), and the file keeps its CR LF.
+ByteBuffer glossaryFileBytes(std::string_view edited, std::string_view original);
 
 } // namespace liaison

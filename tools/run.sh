@@ -8,17 +8,22 @@
 #
 #   bash tools/run.sh              start on this display
 #   bash tools/run.sh --virtual    no display: run on Xvfb, take a screenshot
+#   bash tools/run.sh --mangle=drop  the simulator's translators mistreat the
+#                                  placeholders (reorder, spaces, full-width,
+#                                  letters, drop, double)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 cd "$LIAISON_ROOT"
 
 virtual=0
 seconds=0
+mangle=none
 for arg in "$@"; do
   case "$arg" in
     --virtual) virtual=1 ;;
     --seconds=*) seconds=${arg#--seconds=} ;;
-    -h|--help) sed -n '2,11p' "$0"; exit 0 ;;
+    --mangle=*) mangle=${arg#--mangle=} ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
@@ -66,7 +71,7 @@ profile_base_url=http://127.0.0.1:$port/user/
 translation_host=127.0.0.1:$port
 maker_page_url=http://127.0.0.1:$port/about
 INI
-  "$bin/relay-sim" --port "$port" &
+  "$bin/relay-sim" --port "$port" --mangle "$mangle" &
   pids+=($!)
   sleep 0.5
   echo "liaison: local relay simulator on http://127.0.0.1:$port/"

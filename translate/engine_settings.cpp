@@ -65,6 +65,9 @@ EngineSettings parseEngineSettings(std::string_view utf8, const std::string& goo
             settings.proxy = value;
         } else if (key == "customer.language") {
             settings.customerLanguage = value;
+        } else if (key == "privacy.mask") {
+            // Anything but an explicit "off" keeps the customers' data masked.
+            settings.privateData = !(value == "0" || value == "off" || value == "false" || value == "no");
         } else {
             for (const EngineKind& kind : engineKinds())
                 for (const EngineSettingKey& known : kind.keys)
@@ -110,6 +113,8 @@ std::string formatEngineSettings(const EngineSettings& settings, const std::stri
     for (const EngineKind& kind : engineKinds())
         for (const EngineSettingKey& known : kind.keys)
             optional(known.key, known.value(values), known.value(defaults));
+    if (!settings.privateData)
+        line("privacy.mask", "0");
     return text;
 }
 

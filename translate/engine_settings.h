@@ -9,6 +9,8 @@
 //   libretranslate.chinese (zh or zh-Hans), deepl.key, deepl.url,
 //   baidu.appid, baidu.key, baidu.url
 //   customer.language = english                      (客户语言: 固定英语)
+//   privacy.mask = 0                                 (emails, phones and
+//                                                     numbers go as text)
 //
 // Without the file, or without "engines", Google alone at the endpoints'
 // translation host. The proxy carries the translation requests only.
@@ -39,6 +41,9 @@ struct EngineSettings {
     LibreTranslateSettings libreTranslate;
     DeepLSettings deepl;
     BaiduSettings baidu;
+    // Emails, phones and numbers masked before a text leaves for an engine;
+    // the glossary's terms are protected either way.
+    bool privateData = true;
 };
 
 // The file's text over the defaults; unknown keys, unknown engine ids and
@@ -49,7 +54,8 @@ EngineSettings readEngineSettings(const std::string& nativePath, const std::stri
 
 // The file's text for the settings: "engines" and "proxy", then each
 // engine's keys that are set and differ from the defaults ("google.host"
-// only when it is not `googleHost`, the endpoints' own). Line breaks
+// only when it is not `googleHost`, the endpoints' own), then
+// "privacy.mask = 0" only when the masking is off. Line breaks
 // inside a value are dropped, so a value cannot add a key.
 std::string formatEngineSettings(const EngineSettings& settings, const std::string& googleHost);
 // Writes them over the file, atomically, readable and writable by the user

@@ -17,6 +17,28 @@ void SpanPolicy::replace(Rules rules)
     m_rules.swap(fresh);
 }
 
+void SpanPolicy::setPrivateData(bool privateData)
+{
+    std::lock_guard lock(m_mutex);
+    Rules rules = *m_rules;
+    rules.privateData = privateData;
+    m_rules = std::make_shared<const Rules>(std::move(rules));
+}
+
+void SpanPolicy::setGlossary(std::vector<GlossaryTerm> glossary)
+{
+    std::lock_guard lock(m_mutex);
+    Rules rules = *m_rules;
+    rules.glossary = std::move(glossary);
+    m_rules = std::make_shared<const Rules>(std::move(rules));
+}
+
+SpanPolicy::Rules SpanPolicy::rules() const
+{
+    std::lock_guard lock(m_mutex);
+    return *m_rules;
+}
+
 SpanRules SpanPolicy::rulesFor(TranslationDirection direction) const
 {
     std::shared_ptr<const Rules> rules;

@@ -36,6 +36,11 @@ public:
     SpanPolicy() = default;
     explicit SpanPolicy(Rules rules);
     void replace(Rules rules);
+    // One half of the rules replaced, the other kept: the privacy setting
+    // and the glossary change apart.
+    void setPrivateData(bool privateData);
+    void setGlossary(std::vector<GlossaryTerm> glossary);
+    Rules rules() const;
     // The rules for one direction: terms looked for in its source language.
     SpanRules rulesFor(TranslationDirection direction) const;
 

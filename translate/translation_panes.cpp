@@ -115,6 +115,14 @@ void TranslationPanes::sourceChanged(Pane source)
     if (source == Pane::Input) {
         m_englishLocal = false;
         m_englishWritten = GbkText();
+        m_inputHeld = !text.empty() && m_inputHold && m_inputHold();
+        if (m_inputHeld) {
+            // Half typed: nothing leaves, and a send waits for the release.
+            chain.worker->request(GbkText());
+            chain.state = State::Waiting;
+            chain.failure = GbkText();
+            return;
+        }
         if (answerLocally(chain, text))
             return;
     }
@@ -208,6 +216,8 @@ GbkText TranslationPanes::englishFailure() const
 void TranslationPanes::hurryEnglish()
 {
     Chain& input = m_chains[kInput];
+    if (m_inputHeld)
+        return; // the release asks
     if (input.state == State::Failed) {
         input.state = State::Waiting;
         input.worker->request(m_panes.paneText(Pane::Input));
@@ -218,6 +228,17 @@ void TranslationPanes::hurryEnglish()
 void TranslationPanes::setEnglishSettledHandler(std::function<void()> handler)
 {
     m_onEnglishSettled = std::move(handler);
+}
+
+void TranslationPanes::setInputHold(std::function<bool()> held)
+{
+    m_inputHold = std::move(held);
+}
+
+void TranslationPanes::releaseInput()
+{
+    if (m_inputHeld)
+        sourceChanged(Pane::Input);
 }
 
 void TranslationPanes::addLocalTranslation(LocalTranslationLookup lookup)

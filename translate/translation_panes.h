@@ -71,6 +71,12 @@ public:
     // input; the first that knows the input answers it and no engine is
     // asked. The back-translation runs as usual.
     void addLocalTranslation(LocalTranslationLookup lookup);
+    // While `held` says so for the input as it stands (a half-typed search
+    // of the canned replies), the input goes to no engine: what waited is
+    // dropped and the English waits. releaseInput() asks again once the
+    // hold has ended without a change of the input.
+    void setInputHold(std::function<bool()> held);
+    void releaseInput();
     // The English pane holds a local source's answer, untouched.
     bool englishIsLocal() const { return m_englishLocal; }
     // The English the program itself last wrote for the input as it stands
@@ -111,6 +117,8 @@ private:
     bool m_englishByHand = false; // the English pane was edited after the last input change
     std::function<void()> m_onEnglishSettled;
     std::vector<LocalTranslationLookup> m_localSources;
+    std::function<bool()> m_inputHold;
+    bool m_inputHeld = false;    // the input went to no engine: it was held
     bool m_englishLocal = false; // the English pane holds a local answer for the input
     GbkText m_englishWritten;
 };

@@ -67,10 +67,39 @@ bool CannedTypingFlow::closeListOnEscape()
     return true;
 }
 
-void CannedTypingFlow::close()
+void CannedTypingFlow::close(bool released)
 {
+    const bool wasOpen = m_popup->isVisible();
     m_popup->hide();
     m_shown.clear();
+    if (wasOpen && released && m_onRelease)
+        m_onRelease();
+}
+
+void CannedTypingFlow::setReleaseHandler(std::function<void()> handler)
+{
+    m_onRelease = std::move(handler);
+}
+
+int CannedTypingFlow::queryStart(const std::string& before, std::optional<CannedQuery>* query) const
+{
+    std::optional<CannedQuery> found = findCannedQuery(before);
+    const int start
+        = found ? static_cast<int>(QString::fromUtf8(before.data(), static_cast<qsizetype>(found->start)).size()) : -1;
+    if (query)
+        *query = std::move(found);
+    return start;
+}
+
+bool CannedTypingFlow::holdsInput() const
+{
+    if (m_inserting)
+        return false;
+    std::optional<CannedQuery> query;
+    const int start = queryStart(m_line->text().left(m_line->cursorPosition()).toStdString(), &query);
+    if (start < 0 || start == m_dismissedAt || start == m_leftAt)
+        return false;
+    return !m_store.index().match(query->text).empty();
 }
 
 void CannedTypingFlow::update()
@@ -81,16 +110,16 @@ void CannedTypingFlow::update()
         m_placeholder = false; // said; the 常用语 page keeps saying it
         m_inputBox.setPlaceholder(GbkText());
     }
-    const QString before = m_line->text().left(m_line->cursorPosition());
-    const std::string utf8 = before.toStdString();
-    const std::optional<CannedQuery> query = findCannedQuery(utf8);
-    if (!query) {
+    std::optional<CannedQuery> query;
+    const int start = queryStart(m_line->text().left(m_line->cursorPosition()).toStdString(), &query);
+    if (start < 0) {
         m_dismissedAt = -1;
+        m_leftAt = -1;
         close();
         return;
     }
-    m_queryStart = static_cast<int>(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(query->start)).size());
-    if (m_queryStart == m_dismissedAt) {
+    m_queryStart = start;
+    if (m_queryStart == m_dismissedAt || m_queryStart == m_leftAt) {
         close();
         return;
     }
@@ -116,7 +145,7 @@ void CannedTypingFlow::insert(int row)
     const QString chinese = QString::fromStdString(reply.chinese);
     Inserted inserted{utf8ToGbk(reply.chinese), utf8ToGbk(reply.english), 0, reply};
     const int start = m_queryStart;
-    close();
+    close(false);
 
     // One edit, so one undo brings the "/code" back.
     m_inserted = inserted;
@@ -147,10 +176,15 @@ bool CannedTypingFlow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_line && event->type() == QEvent::FocusOut) {
         auto* focus = static_cast<QFocusEvent*>(event);
-        // The list itself never takes the focus; anything else ends it.
-        if (focus->reason() != Qt::PopupFocusReason)
+        // The list itself never takes the focus; anything else ends it, and
+        // the search typed so far is the input's again until the focus is back.
+        if (focus->reason() != Qt::PopupFocusReason && listOpen()) {
+            m_leftAt = m_queryStart;
             close();
+        }
     }
+    if (watched == m_line && event->type() == QEvent::FocusIn)
+        m_leftAt = -1;
     if (watched != m_line || event->type() != QEvent::KeyPress || !listOpen())
         return QObject::eventFilter(watched, event);
     switch (static_cast<QKeyEvent*>(event)->key()) {

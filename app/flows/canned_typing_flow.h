@@ -7,14 +7,20 @@
 //
 // The input then holds exactly a reply: its approved English is the input's
 // translation (localTranslation) until the input changes in any way.
+// While the list is open, what follows the "/" is a search, not a reply:
+// holdsInput() keeps it from the engines, and the release handler runs when
+// the list closes without an insert (Esc, the focus gone, the cursor moved).
 // UI thread only.
 
+#include "storage/canned_ranking.h"
 #include "storage/canned_replies.h"
 #include "translate/local_translation.h"
 
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,10 +43,8 @@ public:
     // Esc in the window: closes the list; false when none was open (the
     // window's own Esc applies).
     bool closeListOnEscape();
-    // For the panes: the approved text of the reply just inserted in the
-    // customer's language ("en": its English); none when it has no text in
-    // that language, and the engines translate it.
-    std::optional<LocalTranslation> localTranslation(const GbkText& input, std::string_view language = "en") const;
+#include <string>
+#include <string_view>
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -48,7 +52,11 @@ protected:
 private:
     void update();
     void insert(int row);
-    void close();
+    // Hides the list; `released`: it closed without an insert.
+    void close(bool released = true);
+    // Where the list's "/" is, in characters; -1 when the text before the
+    // cursor opens none.
+    int queryStart(const std::string& before, std::optional<CannedQuery>* query = nullptr) const;
     // A problem with the file, said once in the empty input line.
     void sayNotice();
 
@@ -59,6 +67,8 @@ private:
     std::vector<std::size_t> m_shown; // the list's rows, as reply indices
     int m_queryStart = -1;            // where the "/" is, in characters
     int m_dismissedAt = -1;           // the "/" whose list Esc closed
+    int m_leftAt = -1;                // the "/" whose list closed as the focus left
+    std::function<void()> m_onRelease;
 
     // The reply inserted last, while the input holds it unchanged.
     struct Inserted {

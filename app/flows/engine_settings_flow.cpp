@@ -29,11 +29,12 @@ QString nameOf(const std::string& id)
 
 } // namespace
 
-EngineSettingsFlow::EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, GbkText file,
-    std::string googleHost, QObject* parent)
+EngineSettingsFlow::EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines,
+    std::shared_ptr<SpanPolicy> spans, GbkText file, std::string googleHost, QObject* parent)
     : QObject(parent)
     , m_group(group)
     , m_engines(std::move(engines))
+    , m_spans(spans ? std::move(spans) : std::make_shared<SpanPolicy>())
     , m_tests(std::make_unique<QThreadPool>())
     , m_file(std::move(file))
     , m_googleHost(std::move(googleHost))
@@ -60,7 +61,7 @@ void EngineSettingsFlow::test()
     }
     auto cases = std::make_shared<std::vector<TestCase>>();
     for (const std::string& id : settings.order)
-        cases->push_back({id, makeEngine(settings, id), engineShortfall(settings, id)});
+        cases->push_back({id, makeEngine(settings, id, m_spans), engineShortfall(settings, id)});
 
     m_testing = true;
     m_group.setTesting(true);
@@ -108,11 +109,13 @@ void EngineSettingsFlow::save()
     }
     QStringList lines;
     const bool written = writeEngineSettings(m_file, settings, m_googleHost);
-    m_engines->replace(makeEngineChain(settings));
+    m_spans->setPrivateData(settings.privateData);
+    m_engines->replace(makeEngineChain(settings, m_spans));
     if (written) {
         lines << QStringLiteral("已保存到 %1，新设置已生效。").arg(toQString(m_file));
-        diag::info(
-            "translate", "engine settings saved; " + std::to_string(settings.order.size()) + " engine(s) ticked");
+        diag::info("translate",
+            "engine settings saved; " + std::to_string(settings.order.size()) + " engine(s) ticked; private data "
+                + (settings.privateData ? "masked" : "sent as text"));
     } else {
         lines << QStringLiteral("无法写入 %1，新设置只在本次运行中有效。").arg(toQString(m_file));
         diag::warning("translate", "engine settings not saved; they hold for this run only");

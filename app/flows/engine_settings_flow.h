@@ -4,11 +4,12 @@
 // time, so a hung engine never holds up a send or a lookup), and reports
 // each answer or why it failed; the fields need not be saved first.
 // 保存 writes translation.ini (readable by the user alone) and puts the new
-// engines to work at once; when the file cannot be written they still work
-// for this run, and the report says so.
+// engines to work at once, the privacy setting with them; when the file
+// cannot be written they still work for this run, and the report says so.
 
 #include "net/cancel_token.h"
 #include "translate/engine_chain.h"
+#include "translate/span_guard.h"
 
 #include <QObject>
 #include <memory>
@@ -24,9 +25,10 @@ class EngineSettingsFlow : public QObject {
     Q_OBJECT
 public:
     // `engines` is what the panes translate with; `file` the settings file
-    // in the working folder; `googleHost` the endpoints' translation host.
-    EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines, GbkText file,
-        std::string googleHost, QObject* parent = nullptr);
+    // in the working folder; `googleHost` the endpoints' translation host;
+    // `spans` the policy every engine of the program shares.
+    EngineSettingsFlow(EngineSettingsGroup& group, std::shared_ptr<EngineSwitch> engines,
+        std::shared_ptr<SpanPolicy> spans, GbkText file, std::string googleHost, QObject* parent = nullptr);
     // Ends a test under way at once and waits for its thread.
     ~EngineSettingsFlow() override;
 
@@ -36,6 +38,7 @@ public:
 private:
     EngineSettingsGroup& m_group;
     std::shared_ptr<EngineSwitch> m_engines;
+    std::shared_ptr<SpanPolicy> m_spans;
     std::unique_ptr<QThreadPool> m_tests;
     std::shared_ptr<CancelToken> m_cancel = CancelToken::create();
     GbkText m_file;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -137,9 +138,34 @@ void CannedRepliesPage::build()
     palette.setColor(QPalette::WindowText, QColor(0xC0, 0x00, 0x00));
     m_notice->setPalette(palette);
 
+    m_glossary = new QPlainTextEdit(this);
+    m_glossary->setObjectName(QStringLiteral("glossaryEditor"));
+    m_glossary->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_glossary->setTabStopDistance(m_glossary->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 12);
+    m_glossary->setPlaceholderText(
+        QStringLiteral("每行一个术语。\n品牌、型号原样保留：iPhone 15\n固定译法，中文与英文之间用 Tab："
+                       "\n小米手环8<Tab>Mi Band 8\n# 开头的行是注释"));
+    m_glossary->setToolTip(QStringLiteral("术语在翻译时原样保留，或按固定译法翻译（双向）"));
+    m_glossarySave = button(QStringLiteral("保存术语表"), "glossarySaveButton", this);
+    m_glossaryNotice = new QLabel(this);
+    m_glossaryNotice->setObjectName(QStringLiteral("glossaryNoticeLabel"));
+    m_glossaryNotice->setWordWrap(true);
+    m_glossaryNotice->setPalette(palette);
+    auto* glossaryHead = new QHBoxLayout;
+    glossaryHead->addWidget(new QLabel(QStringLiteral("术语表："), this));
+    glossaryHead->addStretch();
+    glossaryHead->addWidget(m_glossarySave);
+    auto* glossaryColumn = new QVBoxLayout;
+    glossaryColumn->addLayout(glossaryHead);
+    glossaryColumn->addWidget(m_glossary, 1);
+    glossaryColumn->addWidget(m_glossaryNotice);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_table, 3);
+    top->addLayout(glossaryColumn, 2);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_table, 1);
+    column->addLayout(top, 1);
     column->addLayout(fields);
     column->addLayout(buttons);
     column->addWidget(m_notice);
@@ -151,8 +177,11 @@ void CannedRepliesPage::build()
     connect(down, &QPushButton::clicked, this, [this] { move(+1); });
     connect(save, &QPushButton::clicked, this, &CannedRepliesPage::saveRequested);
     connect(m_translate, &QPushButton::clicked, this, [this] { emit translateRequested(m_chinese->text()); });
+    connect(m_glossarySave, &QPushButton::clicked, this, &CannedRepliesPage::glossarySaveRequested);
     setNotice(m_noticeText);
     setTranslating(m_translating);
+    setGlossaryText(m_glossaryText, m_glossaryEditable);
+    setGlossaryNotice(m_glossaryNoticeText);
 }
 
 void CannedRepliesPage::showReplies(const std::vector<CannedReply>& replies)
@@ -199,6 +228,29 @@ void CannedRepliesPage::setNotice(const QString& text)
     m_noticeText = text;
     if (m_notice)
         m_notice->setText(text);
+}
+
+void CannedRepliesPage::setGlossaryText(const QString& text, bool editable)
+{
+    m_glossaryText = text;
+    m_glossaryEditable = editable;
+    if (!m_glossary)
+        return;
+    m_glossary->setPlainText(text);
+    m_glossary->setReadOnly(!editable);
+    m_glossarySave->setEnabled(editable);
+}
+
+QString CannedRepliesPage::glossaryText() const
+{
+    return m_glossary ? m_glossary->toPlainText() : m_glossaryText;
+}
+
+void CannedRepliesPage::setGlossaryNotice(const QString& text)
+{
+    m_glossaryNoticeText = text;
+    if (m_glossaryNotice)
+        m_glossaryNotice->setText(text);
 }
 
 void CannedRepliesPage::setTranslating(bool translating)

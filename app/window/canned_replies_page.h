@@ -2,7 +2,11 @@
 // The "常用语" page: the list of canned replies (code, Chinese, English),
 // the fields of the selected one, and the buttons that change the list.
 // It holds the list being edited; nothing reaches the file before 保存.
-// UI thread only. What 翻译 and 保存 do is the flow's (canned_tab_flow).
+// Beside the list, the glossary ("术语表.txt") as plain text, one term a
+// line, with its own 保存术语表 ("glossaryEditor", "glossarySaveButton",
+// "glossaryNoticeLabel").
+// UI thread only. What 翻译 and 保存 do is the flows' (canned_tab_flow,
+// glossary_flow).
 
 #include "storage/canned_replies.h"
 
@@ -13,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QAbstractItemModel;
+class QPlainTextEdit;
 class QTableView;
 
 namespace liaison {
@@ -40,9 +45,15 @@ public:
     void setNotice(const QString& text);
     void setTranslating(bool translating);
 
+    // The glossary file's text; `editable` false while it was refused.
+    void setGlossaryText(const QString& text, bool editable);
+    QString glossaryText() const;
+    void setGlossaryNotice(const QString& text);
+
 signals:
     void translateRequested(const QString& chinese);
     void saveRequested();
+    void glossarySaveRequested();
 
 private:
     void add();
@@ -65,8 +76,14 @@ private:
     QLineEdit* m_english = nullptr;
     QPushButton* m_translate = nullptr;
     QLabel* m_notice = nullptr;
+    QPlainTextEdit* m_glossary = nullptr;
+    QPushButton* m_glossarySave = nullptr;
+    QLabel* m_glossaryNotice = nullptr;
     // Said before the page was built.
     QString m_noticeText;
+    QString m_glossaryText;
+    QString m_glossaryNoticeText;
+    bool m_glossaryEditable = false;
     bool m_translating = false;
 };
 

@@ -93,7 +93,12 @@ EngineSettingsGroup::EngineSettingsGroup(QWidget* parent)
     m_report->setObjectName(QStringLiteral("engineReport"));
     m_report->setReadOnly(true);
     m_report->setPlaceholderText(QStringLiteral("按“测试”检查勾选的引擎；按“保存”使设置生效。"));
-    m_report->setGeometry(572, kFirstRowY, 328, lastRowY + 28 - kFirstRowY);
+    m_report->setGeometry(572, kFirstRowY, 328, lastRowY - kFirstRowY);
+    m_privacy = new QCheckBox(QStringLiteral("发送前隐藏邮箱、电话、单号"), this);
+    m_privacy->setObjectName(QStringLiteral("privacyMaskTick"));
+    m_privacy->setToolTip(QStringLiteral("邮箱、电话、单号等以占位符发给翻译服务，译文中原样放回；术语表始终有效"));
+    m_privacy->setChecked(true);
+    m_privacy->setGeometry(572, lastRowY + 4, 328, kRowHeight);
     connect(m_test, &QPushButton::clicked, this, &EngineSettingsGroup::testRequested);
     connect(m_save, &QPushButton::clicked, this, &EngineSettingsGroup::saveRequested);
 
@@ -129,6 +134,7 @@ void EngineSettingsGroup::showSettings(const EngineSettings& settings, const std
     }
     m_proxy->setText(utf8Text(settings.proxy));
     m_englishOnly->setChecked(settings.customerLanguage == "english");
+    m_privacy->setChecked(settings.privateData);
     placeRows();
 }
 
@@ -147,6 +153,7 @@ EngineSettings EngineSettingsGroup::settings() const
     }
     out.proxy = fieldText(m_proxy);
     out.customerLanguage = m_englishOnly->isChecked() ? "english" : "";
+    out.privateData = m_privacy->isChecked();
     return out;
 }
 
@@ -219,6 +226,7 @@ void EngineSettingsGroup::placeRows()
     }
     chain(m_proxy);
     chain(m_englishOnly);
+    chain(m_privacy);
     chain(m_test);
     chain(m_save);
 }

@@ -9,8 +9,8 @@
 // tests: "engineTick.<id>", "engineUp.<id>", "engineDown.<id>", each
 // field's own name from the table ("googleHost", "deeplKey", "baiduAppId",
 // "baiduKey", "libretranslateUrl", "libretranslateKey"),
-// "translationProxy", "customerEnglishOnly", "engineTestButton", "engineSaveButton",
-// "engineReport".
+// "translationProxy", "customerEnglishOnly", "privacyMaskTick",
+// "engineTestButton", "engineSaveButton", "engineReport".
 
 #include "translate/engine_settings.h"
 
@@ -74,7 +74,8 @@ private:
     EngineSettings m_shown;
     std::string m_defaultGoogleHost;
     QLineEdit* m_proxy = nullptr;
-    QCheckBox* m_englishOnly = nullptr; // 客户语言: 固定英语
+    // "translationProxy", "customerEnglishOnly", "privacyMaskTick",
+    // "engineTestButton", "engineSaveButton", "engineReport".
     QPushButton* m_test = nullptr;
     QPushButton* m_save = nullptr;
     QPlainTextEdit* m_report = nullptr;

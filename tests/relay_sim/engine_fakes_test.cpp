@@ -5,17 +5,20 @@
 
 #include "engine_fakes.h"
 #include "support/simulator_fixture.h"
+#include "tests/translate/span_cases.h"
 #include "text/codepage.h"
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
 #include "translate/engine_languages.h"
 #include "translate/google_engine.h"
 #include "translate/libretranslate_engine.h"
+#include "translate/span_guard.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -389,6 +392,80 @@ INSTANTIATE_TEST_SUITE_P(Faults, FakeRefusalTest,
         RefusalCase{"LibreDelay", Engine::LibreTranslate, FaultKind::Delay, {}, 200, R"({"translatedText":"你好"})", "",
             TranslationFailure::None, 50}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Placeholders mistreated on demand ---
+
+// Each fake, told to mistreat the placeholders, behind the program's guard:
+// every span of every line arrives exactly, or the answer is refused as
+// damaged. Losing or doubling one is never let through.
+class ManglingTest : public ::testing::TestWithParam<relaysim::Mangling> {
+protected:
+    void SetUp() override { simulator().reset(); }
+};
+
+TEST_P(ManglingTest, EverySpanArrivesExactlyOrTheAnswerIsRefused)
+{
+    const relaysim::Mangling mangling = GetParam();
+    simulator().setMangling(mangling);
+    const auto policy = std::make_shared<const SpanPolicy>();
+    for (const Engine engine : {Engine::Google, Engine::LibreTranslate, Engine::DeepL, Engine::Baidu}) {
+        const PlaceholderStyle style = engine == Engine::DeepL ? PlaceholderStyle::XmlTag : PlaceholderStyle::Braces;
+        const GuardedEngine guarded(programEngine(engine, kDefaultKeys), policy, style);
+        int restored = 0, refused = 0;
+        for (const char* line : kSpanLines) {
+            const auto direction = TranslationDirection::ChineseToEnglish;
+            std::vector<ProtectedSpan> spans = findProtectedSpans(line, policy->rulesFor(direction));
+            // Longest first, so "MX-300" is not found inside "MX-300S".
+            std::sort(spans.begin(), spans.end(),
+                [](const auto& x, const auto& y) { return x.restored.size() > y.restored.size(); });
+            const TranslationResult result = guarded.translate(utf8ToGbk(line), direction, nullptr);
+            if (!result.ok()) {
+                EXPECT_EQ(result.failure, TranslationFailure::Damaged) << pathOf(engine) << ": " << line;
+                ++refused;
+                continue;
+            }
+            ++restored;
+            std::string answer = gbkToUtf8(result.text);
+            for (const ProtectedSpan& span : spans) {
+                const std::size_t at = answer.find(span.restored);
+                ASSERT_NE(at, std::string::npos) << pathOf(engine) << ": " << line << " lost " << span.restored;
+                answer.erase(at, span.restored.size()); // each span once
+            }
+            EXPECT_EQ(answer.find("{1}"), std::string::npos) << line;
+            EXPECT_EQ(answer.find("<x id"), std::string::npos) << line;
+        }
+        const bool lossy = mangling == relaysim::Mangling::Drop || mangling == relaysim::Mangling::Double;
+        if (lossy) {
+            EXPECT_EQ(restored, 0) << pathOf(engine);
+        }
+        if (mangling == relaysim::Mangling::None) {
+            EXPECT_EQ(refused, 0) << pathOf(engine);
+        }
+    }
+}
+
+std::string manglingName(const ::testing::TestParamInfo<relaysim::Mangling>& info)
+{
+    static const char* const names[] = {"None", "Reorder", "Spaces", "FullWidth", "Letters", "Drop", "Double"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ManglingTest,
+    ::testing::Values(relaysim::Mangling::None, relaysim::Mangling::Reorder, relaysim::Mangling::Spaces,
+        relaysim::Mangling::FullWidth, relaysim::Mangling::Letters, relaysim::Mangling::Drop,
+        relaysim::Mangling::Double),
+    manglingName);
+
+TEST(ManglingControlTest, ChosenOverHttp)
+{
+    simulator().reset();
+    httplib::Client client("127.0.0.1", simulator().port());
+    ASSERT_EQ(client.Post("/control/mangle?kind=drop", "", "text/plain")->status, 200);
+    EXPECT_EQ(simulator().mangling(), relaysim::Mangling::Drop);
+    EXPECT_EQ(client.Post("/control/mangle?kind=sideways", "", "text/plain")->status, 400);
+    simulator().reset();
+    EXPECT_EQ(simulator().mangling(), relaysim::Mangling::None);
+}
 
 // --- The control interface ---
 

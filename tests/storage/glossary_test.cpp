@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace liaison {
 namespace {
 
@@ -24,6 +27,44 @@ TEST(GlossaryTest, TermsCommentsAndUnreadableLines)
         = {{"小米手环8", "Mi Band 8"}, {"iPhone", ""}, {"Liaison", ""}, {"小米", "Xiaomi"}};
     EXPECT_EQ(glossary.entries, expected);
     EXPECT_EQ(glossary.unreadableLines, (std::vector<int>{6, 7, 8, 9}));
+}
+
+// The page edits the file as text: what the operator did not touch goes
+// back byte for byte, a line that is not UTF-8 included.
+TEST(GlossaryTest, AnEditedFileKeepsTheLinesLeftAlone)
+{
+    const struct {
+        const char* name;
+        std::string original;
+        std::string edit; // applied to the editor's text: appended
+        std::string expected;
+    } rows[] = {
+        {"unchanged", "A\tB\nbad \xFF\tx\n", "", "A\tB\nbad \xFF\tx\n"},
+        {"line added", "bad \xFF\tx\n", "小米\tXiaomi\n", "bad \xFF\tx\n小米\tXiaomi\n"},
+        {"CR LF kept", "# t\r\nA\tB\r\n", "C\n", "# t\r\nA\tB\r\nC\r\n"},
+        {"no file yet", "", "iPhone\n", "iPhone\n"},
+    };
+    for (const auto& row : rows) {
+        const std::string shown = glossaryEditorText(row.original);
+        EXPECT_EQ(glossaryFileBytes(shown + row.edit, row.original), row.expected) << row.name;
+    }
+    // The malformed byte is shown, not dropped; a line edited is the operator's.
+    EXPECT_EQ(glossaryEditorText("bad \xFF\r\n"), "bad \xEF\xBF\xBD\n");
+    EXPECT_EQ(glossaryFileBytes("bad fixed\n", "bad \xFF\n"), "bad fixed\n");
+}
+
+// A FIFO by the glossary's name is refused at once, never waited on.
+TEST(GlossaryTest, AFileThatIsNotAFileIsRefused)
+{
+    char folder[] = "/tmp/glossary-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/g.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const GlossaryLoad load = readGlossaryFile(GbkText(fifo));
+    EXPECT_EQ(load.refusal, FileRefusal::NotRegular);
+    EXPECT_FALSE(load.glossary.found);
+    ::unlink(fifo.c_str());
+    ::rmdir(folder);
 }
 
 } // namespace

@@ -185,6 +185,31 @@ TEST(EngineSettingsWriteTest, EveryEnginesKeysKeepTheirOwnValues)
         EXPECT_EQ(key->value(back), value) << key->key;
 }
 
+// The masking is on unless the file says "off" in so many words, and a
+// file written with it on says nothing of it (an old file reads the same).
+TEST(EngineSettingsWriteTest, ThePrivacyMaskIsOnUnlessTurnedOff)
+{
+    const struct {
+        const char* ini;
+        bool on;
+    } rows[] = {
+        {"", true},
+        {"privacy.mask = 1\n", true},
+        {"privacy.mask = yes\n", true},
+        {"privacy.mask =\n", true},
+        {"privacy.mask = 0\n", false},
+        {"privacy.mask=off\n", false},
+        {"privacy.mask = false\r\n", false},
+    };
+    for (const auto& row : rows) {
+        const EngineSettings s = parseEngineSettings(row.ini, "h");
+        EXPECT_EQ(s.privateData, row.on) << row.ini;
+        const std::string text = formatEngineSettings(s, "h");
+        EXPECT_EQ(text.find("privacy.mask") == std::string::npos, row.on) << row.ini;
+        EXPECT_EQ(parseEngineSettings(text, "h").privateData, row.on) << row.ini;
+    }
+}
+
 TEST(EngineSettingsWriteTest, ALineBreakInAValueCannotAddAKey)
 {
     EngineSettings s;

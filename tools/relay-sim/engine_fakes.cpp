@@ -105,9 +105,9 @@ bool baiduKnows(const std::string& code)
             "bul", "est", "dan", "fin", "cs", "rom", "slo", "swe", "hu", "cht", "vie"});
 }
 
-std::string translated(const std::string& text, const std::string& source, const std::string& target)
+std::string translated(const std::string& text, const std::string& source, const std::string& target, Mangling mangling)
 {
-    return translatePhrase(text, source, target);
+    return mangle(translatePhrase(text, source, target), mangling);
 }
 
 // What a service names as the language of a text it was not told: the
@@ -208,10 +208,10 @@ EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys
         return libreError(400, *target + " is not supported");
 
     if (fields["q"].is_string())
-        return jsonAnswer(200, {{"translatedText", translated(texts->front(), *source, *target)}});
+        return jsonAnswer(200, {{"translatedText", translated(texts->front(), *source, *target, request.mangling)}});
     json answers = json::array();
     for (const std::string& text : *texts)
-        answers.push_back(translated(text, *source, *target));
+        answers.push_back(translated(text, *source, *target, request.mangling));
     return jsonAnswer(200, {{"translatedText", answers}});
 }
 
@@ -258,7 +258,8 @@ EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys)
     json translations = json::array();
     for (const std::string& text : texts) {
         const std::string detected = !source.empty() ? source : upperAscii(detectedLanguage(text));
-        translations.push_back({{"detected_source_language", detected}, {"text", translated(text, detected, target)}});
+        translations.push_back(
+            {{"detected_source_language", detected}, {"text", translated(text, detected, target, request.mangling)}});
     }
     return jsonAnswer(200, {{"translations", translations}});
 }
@@ -287,7 +288,7 @@ EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys)
     for (std::size_t start = 0;;) {
         const std::size_t end = query.find('\n', start);
         const std::string line = query.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        lines.push_back({{"src", line}, {"dst", translated(line, from, to)}});
+        lines.push_back({{"src", line}, {"dst", translated(line, from, to, request.mangling)}});
         if (end == std::string::npos)
             break;
         start = end + 1;

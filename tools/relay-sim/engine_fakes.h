@@ -24,6 +24,7 @@ struct EngineRequest {
     std::string authorization;                      // the Authorization header
     std::string contentType;
     std::string body;
+    Mangling mangling = Mangling::None; // done to the placeholders of the answer
 };
 
 struct EngineAnswer {

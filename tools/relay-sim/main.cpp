@@ -13,7 +13,7 @@ namespace {
 
 void printUsage()
 {
-    std::puts("Usage: relay-sim [--port N]\n"
+    std::puts("Usage: relay-sim [--port N] [--mangle KIND]\n"
               "\n"
               "A local chat relay for Liaison on 127.0.0.1 (default port 8920):\n"
               "  /                         accounts and a link to each customer page\n"
@@ -41,7 +41,10 @@ void printUsage()
               "       K: none hang status garbage invalid-utf8 huge no-marker delay\n"
               "          body (body: the raw answer)\n"
               "          rate-limit quota bad-key captcha: a refusal in the shape of the translator\n"
-              "          at that path; rate-limit with retry-after=N sends Retry-After: N");
+              "          at that path; rate-limit with retry-after=N sends Retry-After: N\n"
+              "  POST /control/mangle?kind=K   (or --mangle K at start)\n"
+              "       what every translator does to the placeholders {1} or <x id=\"1\"/> of its answers\n"
+              "       K: none reorder spaces full-width letters drop double");
 }
 
 } // namespace
@@ -49,6 +52,7 @@ void printUsage()
 int main(int argc, char** argv)
 {
     int port = 8920;
+    relaysim::Mangling mangling = relaysim::Mangling::None;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             printUsage();
@@ -62,6 +66,15 @@ int main(int argc, char** argv)
                 return 2;
             }
             port = static_cast<int>(value);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--mangle") == 0 && i + 1 < argc) {
+            const auto kind = relaysim::manglingByName(argv[++i]);
+            if (!kind) {
+                std::fprintf(stderr, "relay-sim: not a way to mangle placeholders: %s (try --help)\n", argv[i]);
+                return 2;
+            }
+            mangling = *kind;
             continue;
         }
         std::fprintf(stderr, "relay-sim: unknown argument: %s (try --help)\n", argv[i]);
@@ -80,6 +93,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "relay-sim: cannot listen on 127.0.0.1:%d (in use?)\n", port);
         return 1;
     }
+    simulator.setMangling(mangling);
     std::printf("relay-sim: listening on %s (customer page: %schat/test)\n", simulator.baseUrl().c_str(),
         simulator.baseUrl().c_str());
     std::fflush(stdout);

@@ -167,7 +167,7 @@ std::string translatePhrase(const std::string& text, const std::string& sourceLa
 }
 
 std::string translationAnswer(
-    const std::string& text, const std::string& sourceLanguage, const std::string& targetLanguage)
+    const std::string& text, const std::string& sourceLanguage, const std::string& targetLanguage, Mangling mangling)
 {
     using nlohmann::json;
     // A named source is answered as named; "auto" with what the phrase is.
@@ -179,8 +179,8 @@ std::string translationAnswer(
         if (detected.empty())
             detected = "en";
     }
-    const json segment
-        = json::array({translatePhrase(text, sourceLanguage, targetLanguage), text, nullptr, nullptr, 1});
+    const json segment = json::array(
+        {mangle(translatePhrase(text, sourceLanguage, targetLanguage), mangling), text, nullptr, nullptr, 1});
     const json answer = json::array({json::array({segment}), nullptr, detected});
     return answer.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -4,6 +4,8 @@
 // and Arabic, any one into any other; anything else comes back marked
 // untranslated.
 
+#include "placeholder_mangling.h"
+
 #include <string>
 
 namespace relaysim {
@@ -29,9 +31,10 @@ std::string translatePhrase(
 std::string translatePhrase(const std::string& text, const std::string& sourceLanguage);
 
 // The free endpoint's answer shape:
-// [[["translated","original",null,null,1]],null,"detected sl"].
+// [[["translated","original",null,null,1]],null,"detected sl"], the
+// translation's placeholders mangled as asked.
 std::string translationAnswer(const std::string& text, const std::string& sourceLanguage);
-std::string translationAnswer(
-    const std::string& text, const std::string& sourceLanguage, const std::string& targetLanguage);
+std::string translationAnswer(const std::string& text, const std::string& sourceLanguage,
+    const std::string& targetLanguage, Mangling mangling = Mangling::None);
 
 } // namespace relaysim

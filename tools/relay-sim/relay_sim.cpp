@@ -67,10 +67,10 @@ std::string jsonText(const nlohmann::json& value)
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-EngineRequest engineRequest(const httplib::Request& request)
+EngineRequest engineRequest(const httplib::Request& request, Mangling mangling)
 {
     return {request.params, request.get_header_value("Authorization"), request.get_header_value("Content-Type"),
-        request.body};
+        request.body, mangling};
 }
 
 void sendAnswer(httplib::Response& response, const EngineAnswer& answer)
@@ -96,6 +96,7 @@ struct RelaySimulator::Impl {
     std::map<std::string, Fault> faults;
     std::vector<RecordedRequest> requests;
     EngineKeys engineKeys;
+    Mangling mangling = Mangling::None;
 
     void installRoutes();
     bool applyFault(const httplib::Request& request, httplib::Response& response);
@@ -109,6 +110,7 @@ struct RelaySimulator::Impl {
             faults.clear();
             requests.clear();
             engineKeys = EngineKeys();
+            mangling = Mangling::None;
             ++resetCount;
         }
         hangReleased.notify_all();
@@ -123,6 +125,11 @@ struct RelaySimulator::Impl {
     {
         std::lock_guard lock(mutex);
         engineKeys = std::move(keys);
+    }
+    Mangling currentMangling() const
+    {
+        std::lock_guard lock(mutex);
+        return mangling;
     }
     EngineKeys currentEngineKeys() const
     {
@@ -260,6 +267,17 @@ std::vector<ChatLine> RelaySimulator::conversation(const std::string& account) c
     std::lock_guard lock(m_impl->mutex);
     auto it = m_impl->accounts.find(account);
     return it == m_impl->accounts.end() ? std::vector<ChatLine>{} : it->second.conversation;
+}
+
+void RelaySimulator::setMangling(Mangling mangling)
+{
+    std::lock_guard lock(m_impl->mutex);
+    m_impl->mangling = mangling;
+}
+
+Mangling RelaySimulator::mangling() const
+{
+    return m_impl->currentMangling();
 }
 
 void RelaySimulator::setEngineKeys(EngineKeys keys)
@@ -422,22 +440,22 @@ void RelaySimulator::Impl::installRoutes()
     });
 
     // --- The demo translator ---
-    server.Get("/translate_a/single", [](const Request& request, Response& response) {
+    server.Get("/translate_a/single", [this](const Request& request, Response& response) {
         const std::string source = request.has_param("sl") ? request.get_param_value("sl") : "auto";
         const std::string target = request.has_param("tl") ? request.get_param_value("tl") : "en";
-        response.set_content(
-            translationAnswer(request.get_param_value("q"), source, target), "application/json; charset=utf-8");
+        response.set_content(translationAnswer(request.get_param_value("q"), source, target, currentMangling()),
+            "application/json; charset=utf-8");
     });
 
     // --- The translation APIs, in each service's request shape ---
     server.Post("/translate", [this](const Request& request, Response& response) {
-        sendAnswer(response, libreTranslateAnswer(engineRequest(request), currentEngineKeys()));
+        sendAnswer(response, libreTranslateAnswer(engineRequest(request, currentMangling()), currentEngineKeys()));
     });
     server.Post("/v2/translate", [this](const Request& request, Response& response) {
-        sendAnswer(response, deeplAnswer(engineRequest(request), currentEngineKeys()));
+        sendAnswer(response, deeplAnswer(engineRequest(request, currentMangling()), currentEngineKeys()));
     });
     const auto baidu = [this](const Request& request, Response& response) {
-        sendAnswer(response, baiduAnswer(engineRequest(request), currentEngineKeys()));
+        sendAnswer(response, baiduAnswer(engineRequest(request, currentMangling()), currentEngineKeys()));
     };
     server.Get("/api/trans/vip/translate", baidu);
     server.Post("/api/trans/vip/translate", baidu);
@@ -529,6 +547,17 @@ void RelaySimulator::Impl::installRoutes()
         fault.megabytes = std::min(fault.megabytes, kLargestBodyMb);
         fault.body = request.body;
         setFault(request.get_param_value("path"), std::move(fault));
+        response.set_content("ok", "text/plain");
+    });
+    server.Post("/control/mangle", [this](const Request& request, Response& response) {
+        const std::optional<Mangling> kind = manglingByName(request.get_param_value("kind"));
+        if (!kind) {
+            response.status = 400;
+            response.set_content("kind=none|reorder|spaces|full-width|letters|drop|double required", "text/plain");
+            return;
+        }
+        std::lock_guard lock(mutex);
+        mangling = *kind;
         response.set_content("ok", "text/plain");
     });
     server.Post("/control/engine-keys", [this](const Request& request, Response& response) {

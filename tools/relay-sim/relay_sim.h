@@ -4,6 +4,8 @@
 // Baidu), on 127.0.0.1. Tests run it in-process; the relay-sim program wraps
 // it for people.
 
+#include "placeholder_mangling.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -89,6 +91,11 @@ public:
     void customerSays(const std::string& account, const std::string& text);
     std::vector<ChatLine> conversation(const std::string& account) const;
 
+    // What every translation fake does to the placeholders in its answers
+    // from now on (until reset).
+    void setMangling(Mangling mangling);
+    Mangling mangling() const;
+
     // Replaces the credentials the translation fakes accept.
     void setEngineKeys(EngineKeys keys);
     EngineKeys engineKeys() const;
@@ -103,7 +110,7 @@ public:
     // On by default; long runs (benchmarks) switch it off to stay flat.
     void setRecordRequests(bool record);
     // Forgets answers, conversations, faults and requests; ends hangs; the
-    // engine keys go back to their defaults.
+    // engine keys go back to their defaults and the placeholders are left alone.
     void reset();
 
 private:

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -181,6 +182,54 @@ INSTANTIATE_TEST_SUITE_P(Modes, CannedSendTest,
         SendCase{"OriginalUnchanged", false, "", "非常感谢您的耐心等待", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// While the list is open, what follows the "/" is a search: the translator
+// hears nothing of it. Once the list closes without an insert, the input
+// is translated as it stands.
+struct SearchCase {
+    const char* name;
+    const char* typed;
+    std::vector<Qt::Key> keys;
+    bool leave;                     // the focus goes elsewhere afterwards
+    std::vector<std::string> asked; // the input's Chinese the translator heard
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CannedSearchTest : public CannedWindowTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(CannedSearchTest, NothingHalfTypedLeaves)
+{
+    const SearchCase& k = GetParam();
+    const Controls& c = start();
+    translator.clearAsks();
+    typeText(editor(), QString::fromUtf8(k.typed));
+    for (const Qt::Key key : k.keys)
+        QTest::keyClick(editor(), key);
+    if (k.leave)
+        c.accountBox->editor()->setFocus();
+    if (!k.asked.empty())
+        ASSERT_TRUE(translator.waitForAsks(1));
+    QTest::qWait(700); // well past the typing pause
+    std::vector<std::string> asked;
+    for (const FakeTranslator::Ask& ask : translator.asks())
+        if (ask.first == "zh-CN")
+            asked.push_back(ask.second);
+    EXPECT_EQ(asked, k.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, CannedSearchTest,
+    ::testing::Values(SearchCase{"OpenListSendsNothing", "/th", {}, false, {}},
+        SearchCase{"TextBeforeTheSearchWaitsWithIt", "好的 /t", {}, false, {}},
+        SearchCase{"InsertSendsTheApprovedReplyNowhere", "/th", {Qt::Key_Return}, false, {}},
+        SearchCase{"EscapeTranslatesTheBox", "/th", {Qt::Key_Escape}, false, {"/th"}},
+        SearchCase{"FocusLeavingTranslatesTheBox", "/th", {}, true, {"/th"}},
+        SearchCase{"NoMatchTranslatesTheBox", "/zz", {}, false, {"/zz"}},
+        SearchCase{"CursorMovedBackTranslatesTheBox", "/th", {Qt::Key_Home}, false, {"/th"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CannedWindowTest, ClickOnARowInserts)
 {
     start();
@@ -306,6 +355,38 @@ TEST_F(CannedWindowTest, FileReplacedOnDiskIsReadAgain)
             return found;
         })) << code;
     }
+}
+
+// The glossary on the 常用语 page: a line it cannot read is named and kept
+// byte for byte when the operator saves, and a term added is in force at
+// once, both ways.
+TEST_F(CannedWindowTest, GlossaryPageSavesTheFileAndTheTermsHoldAtOnce)
+{
+    const std::string original = "# 术语表\r\nbad \xFF line\r\n";
+    TempProgramDir::writeNative(programDir.file("术语表.txt"), original);
+    const Controls& c = start();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    page.build();
+    auto* notice = page.findChild<QLabel*>(QStringLiteral("glossaryNoticeLabel"));
+    ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QStringLiteral("第 2 行")); }))
+        << notice->text().toStdString();
+    auto* editor = page.findChild<QPlainTextEdit*>(QStringLiteral("glossaryEditor"));
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("小米手环8\tMi Band 8\n"));
+    page.findChild<QPushButton*>(QStringLiteral("glossarySaveButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return notice->text().startsWith(QStringLiteral("已保存")); }))
+        << notice->text().toStdString();
+    EXPECT_EQ(TempProgramDir::readNative(programDir.file("术语表.txt")), original + "小米手环8\tMi Band 8\r\n");
+
+    translator.clearAsks();
+    c.inputBox->setText(gbk("小米手环8 坏了"));
+    ASSERT_TRUE(waitUntil([&] { return !c.myTranslationBox->text().empty(); }));
+    EXPECT_EQ(utf8(c.myTranslationBox->text()), "[en]Mi Band 8 坏了");
+    for (const FakeTranslator::Ask& ask : translator.asks())
+        EXPECT_EQ(ask.second.find("小米手环8"), std::string::npos) << ask.second;
+    c.customerOriginalBox->setText(gbk("my Mi Band 8 broke"));
+    ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
+    EXPECT_EQ(utf8(c.customerTranslationBox->text()), "[zh-CN]my 小米手环8 broke");
 }
 
 } // namespace

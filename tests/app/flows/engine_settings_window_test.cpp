@@ -174,4 +174,39 @@ TEST_F(EngineSettingsWindowTest, RefusalsAreSaidInTheGroup)
         "没有可用的引擎，暂时只用 Google。");
 }
 
+// The privacy check box: on, the customer's email goes to no engine; off
+// and saved, it goes as text and the file says so.
+TEST_F(EngineSettingsWindowTest, ThePrivacyCheckBoxDecidesWhatTheEnginesSee)
+{
+    startProgram();
+    const Controls& c = controls();
+    EXPECT_TRUE(child<QCheckBox>("privacyMaskTick")->isChecked());
+    // The engine percent-encodes every byte of the text.
+    const auto asked = [&](const std::string& part) {
+        for (const auto& request : simulator.requests()) {
+            std::string decoded;
+            for (std::size_t i = 0; i < request.target.size(); ++i) {
+                const bool escape = request.target[i] == '%' && i + 2 < request.target.size();
+                decoded += escape ? static_cast<char>(std::stoi(request.target.substr(i + 1, 2), nullptr, 16))
+                                  : request.target[i];
+                i += escape ? 2 : 0;
+            }
+            if (decoded.rfind("/translate_a/single", 0) == 0 && decoded.find(part) != std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    c.customerOriginalBox->setText(gbk("write to anna.k@example.org"));
+    ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
+    EXPECT_FALSE(asked("example"));
+    EXPECT_NE(utf8(c.customerTranslationBox->text()).find("anna.k@example.org"), std::string::npos);
+
+    child<QCheckBox>("privacyMaskTick")->click();
+    child<QPushButton>("engineSaveButton")->click();
+    EXPECT_NE(
+        TempProgramDir::readNative(programDir.file("translation.ini")).find("privacy.mask = 0"), std::string::npos);
+    c.customerOriginalBox->setText(gbk("mail anna.k@example.org"));
+    EXPECT_TRUE(waitUntil([&] { return asked("example"); }));
+}
+
 } // namespace

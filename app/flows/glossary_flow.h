@@ -1,0 +1,54 @@
+#pragma once
+// The glossary of this run: "术语表.txt" in the working folder, read at
+// start on the 常用语 pool (a FIFO, a file too large or one that is not
+// text never holds the window), its terms handed to the span policy the
+// engines share, and shown on the 常用语 page for editing. 保存术语表
+// writes the page's text atomically on the same pool; lines the operator
+// left alone go back byte for byte, and the terms take effect at once.
+// A refused file is never written over. UI thread only.
+
+#include "storage/glossary.h"
+#include "translate/span_guard.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QThreadPool;
+
+namespace liaison {
+
+class CannedRepliesPage;
+
+class GlossaryFlow : public QObject {
+    Q_OBJECT
+public:
+    // `spans` is the policy every engine chain of the program shares;
+    // `jobs` outlives the flow.
+    GlossaryFlow(CannedRepliesPage& page, std::shared_ptr<SpanPolicy> spans, GbkText path, QThreadPool& jobs,
+        QObject* parent = nullptr);
+
+    bool loaded() const { return m_loaded; }
+    void save();
+
+signals:
+    // The file was read, or written, and its terms are in force.
+    void adopted();
+
+private:
+    void adopt(GlossaryLoad load);
+    void apply(const Glossary& glossary);
+    QString noticeOf(const Glossary& glossary) const;
+
+    CannedRepliesPage& m_page;
+    std::shared_ptr<SpanPolicy> m_spans;
+    GbkText m_path;
+    QThreadPool& m_jobs;
+    ByteBuffer m_bytes; // the file as last read or written
+    bool m_loaded = false;
+    bool m_refused = false;
+    QString m_refusalNotice;
+    bool m_saving = false;
+};
+
+} // namespace liaison
