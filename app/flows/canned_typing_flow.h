@@ -43,8 +43,14 @@ public:
     // Esc in the window: closes the list; false when none was open (the
     // window's own Esc applies).
     bool closeListOnEscape();
-#include <string>
-#include <string_view>
+    // For the panes: the approved text of the reply just inserted in the
+    // customer's language ("en": its English); none when it has no text in
+    // that language, and the engines translate it.
+    std::optional<LocalTranslation> localTranslation(const GbkText& input, std::string_view language = "en") const;
+    // Whether the input as it stands opens the list (asked by the panes at
+    // each change, before or after this flow hears of it).
+    bool holdsInput() const;
+    void setReleaseHandler(std::function<void()> handler);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

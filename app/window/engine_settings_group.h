@@ -74,8 +74,8 @@ private:
     EngineSettings m_shown;
     std::string m_defaultGoogleHost;
     QLineEdit* m_proxy = nullptr;
-    // "translationProxy", "customerEnglishOnly", "privacyMaskTick",
-    // "engineTestButton", "engineSaveButton", "engineReport".
+    QCheckBox* m_englishOnly = nullptr; // 客户语言: 固定英语
+    QCheckBox* m_privacy = nullptr;
     QPushButton* m_test = nullptr;
     QPushButton* m_save = nullptr;
     QPlainTextEdit* m_report = nullptr;
