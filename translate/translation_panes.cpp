@@ -181,6 +181,13 @@ void TranslationPanes::deliver(Chain& chain, const GbkText& text, const Translat
     }
     if (&chain == &m_chains[kInput] && m_onEnglishSettled)
         m_onEnglishSettled();
+    if (&chain == &m_chains[kCustomer] && m_onCustomerAnswered)
+        m_onCustomerAnswered(result.ok() ? result.detectedLanguage : std::string());
+}
+
+void TranslationPanes::setCustomerAnsweredHandler(std::function<void(const std::string&)> handler)
+{
+    m_onCustomerAnswered = std::move(handler);
 }
 
 void TranslationPanes::writeTarget(Chain& chain, const GbkText& text, const GbkText& notice, const GbkText& engine)

@@ -61,6 +61,10 @@ public:
     // Runs on the UI thread whenever the input's translation settles
     // (applied or failed).
     void setEnglishSettledHandler(std::function<void()> handler);
+    // Runs when the customer's message, as the pane holds it, has its
+    // answer: with the language the service named for it (empty when it
+    // named none or failed).
+    void setCustomerAnsweredHandler(std::function<void(const std::string& detectedLanguage)> handler);
     // The customer's languages (codes such as "es"; empty is English): that
     // of the customer's line, which its pane is translated from, and the
     // conversation's, which the input is translated into and the reply
@@ -116,6 +120,7 @@ private:
     bool m_writing = false;       // one of our own pane writes is under way
     bool m_englishByHand = false; // the English pane was edited after the last input change
     std::function<void()> m_onEnglishSettled;
+    std::function<void(const std::string&)> m_onCustomerAnswered;
     std::vector<LocalTranslationLookup> m_localSources;
     std::function<bool()> m_inputHold;
     bool m_inputHeld = false;    // the input went to no engine: it was held

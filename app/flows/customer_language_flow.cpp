@@ -110,10 +110,27 @@ void CustomerLanguageFlow::noteCustomerLine(const LanguageDetection& line)
 {
     m_seenLine = true;
     m_lastLine = line;
-    if (m_state.observe(line))
+    // A line CLD2 is unsure of goes to the service as "auto": it counts
+    // once the service has named its language (onCustomerAnswered).
+    m_awaitingService = !m_englishOnly && m_state.lineLanguage(line) == kAnyLanguage;
+    if (!m_awaitingService && m_state.observe(line))
         remember();
     // The line's own language may differ from the conversation's even when
     // that stays: the pane is translated from it (the pane is written next).
+    const std::string before = m_appliedConversation;
+    changed();
+    if (conversationLanguage() != before)
+        retranslate(false);
+}
+
+void CustomerLanguageFlow::onCustomerAnswered(const std::string& serviceLanguage)
+{
+    if (!m_awaitingService)
+        return;
+    m_awaitingService = false;
+    if (!m_state.observe(m_lastLine, serviceLanguage))
+        return;
+    remember();
     const std::string before = m_appliedConversation;
     changed();
     if (conversationLanguage() != before)
@@ -208,6 +225,7 @@ void CustomerLanguageFlow::attachWindow(
     m_ports = &ports;
     m_panes = &panes;
     m_applyToPanes = std::move(applyToPanes);
+    panes.setCustomerAnsweredHandler([this](const std::string& detected) { onCustomerAnswered(detected); });
     connect(controls.customerLanguageBox, &CustomerLanguageBox::languageChosen, this,
         [this](const std::string& code) { setFixed(code); });
     showInWindow();

@@ -86,6 +86,9 @@ public:
     void flush();
 
 private:
+    // The customer's message has its answer; `serviceLanguage` is what the
+    // service named, weighed when the line was left to it.
+    void onCustomerAnswered(const std::string& serviceLanguage);
     void adopt(const CustomerLanguageRecord& record);
     void remember();
     void saveNow();
@@ -101,8 +104,9 @@ private:
     LanguageDetection m_lastLine;
     bool m_englishOnly = false;
     bool m_loaded = false;
-    bool m_seenLine = false; // a line of this account was observed before the file came in
-    bool m_dirty = false;    // the book holds what the file does not
+    bool m_awaitingService = false; // the last line waits for the service's word on its language
+    bool m_seenLine = false;        // a line of this account was observed before the file came in
+    bool m_dirty = false;           // the book holds what the file does not
     bool m_saving = false;
     std::shared_ptr<std::atomic<int>> m_jobsInFlight = std::make_shared<std::atomic<int>>(0);
     std::function<void()> m_onChanged;

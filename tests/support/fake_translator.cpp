@@ -35,6 +35,12 @@ void FakeTranslator::setDelay(std::chrono::milliseconds delay)
     m_state->delay = delay;
 }
 
+void FakeTranslator::setDetected(std::string language)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->detected = std::move(language);
+}
+
 void FakeTranslator::hold()
 {
     std::lock_guard lock(m_state->mutex);
@@ -95,6 +101,7 @@ void FakeTranslator::serve(State& state, const httplib::Request& req, httplib::R
     state.changed.notify_all();
 
     const Mode mode = state.mode;
+    const std::string named = source == "auto" && !state.detected.empty() ? state.detected : source;
     const auto delay = state.delay;
     state.changed.wait_for(lock, delay, [&state] { return state.ending; });
     state.changed.wait(lock, [&] { return state.ending || (!state.held && mode != Mode::Hang); });
@@ -107,7 +114,7 @@ void FakeTranslator::serve(State& state, const httplib::Request& req, httplib::R
         case Mode::Answer: {
             using nlohmann::json;
             const json sentence = json::array({"[" + target + "]" + text, text, nullptr, nullptr, 1});
-            res.set_content(json::array({json::array({sentence}), nullptr, source}).dump(), "application/json");
+            res.set_content(json::array({json::array({sentence}), nullptr, named}).dump(), "application/json");
             break;
         }
         case Mode::RateLimited:

@@ -31,6 +31,9 @@ public:
 
     void setMode(Mode mode);
     void setDelay(std::chrono::milliseconds delay);
+    // What it names as the language of a text asked with sl=auto (by
+    // default "auto" itself).
+    void setDetected(std::string language);
     // While held, requests wait before answering until released.
     void hold();
     void release();
@@ -53,6 +56,7 @@ private:
         Mode mode = Mode::Answer;
         std::chrono::milliseconds delay{0};
         bool held = false;
+        std::string detected;
         bool ending = false;
         int atOnce = 0;
         int mostAtOnce = 0;

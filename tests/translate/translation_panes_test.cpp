@@ -201,6 +201,25 @@ TEST_F(TranslationPanesTest, TheReplyIsAskedInTheCustomersLanguage)
     ASSERT_TRUE(settles(Pane::MyTranslation, "[en]谢谢"));
 }
 
+// A line sent with the language left to the service comes back with the
+// language it named, for the conversation to weigh; a failure names none.
+TEST_F(TranslationPanesTest, TheServiceNamesTheLanguageOfALineLeftToIt)
+{
+    std::vector<std::string> named;
+    chains->setCustomerAnsweredHandler([&named](const std::string& language) { named.push_back(language); });
+    translator.setDetected("tr");
+    chains->setCustomerLanguages(kAnyLanguage, "es");
+    type(Pane::CustomerOriginal, "Kargom nerede acaba");
+    ASSERT_TRUE(settles(Pane::CustomerTranslation, "[zh-CN]Kargom nerede acaba"));
+    EXPECT_EQ(translator.asks().back(), (Ask{"auto", "Kargom nerede acaba"}));
+    EXPECT_EQ(named, (std::vector<std::string>{"tr"}));
+
+    translator.setMode(FakeTranslator::Mode::RateLimited);
+    type(Pane::CustomerOriginal, "Paket hasarli geldi");
+    ASSERT_TRUE(ui.runUntil([&] { return named.size() == 2; }));
+    EXPECT_EQ(named.back(), "");
+}
+
 struct FailureCase {
     const char* name;
     FakeTranslator::Mode mode;
