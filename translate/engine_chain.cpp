@@ -34,13 +34,13 @@ std::vector<GbkText> EngineChain::engineNames() const
     return names;
 }
 
-void EngineChain::noteOutcome(
-    std::size_t engine, const TranslationResult& result, const GbkText& text, const TranslationRoute& route)
+void EngineChain::noteOutcome(std::size_t engine, const TranslationResult& result, const GbkText& text,
+    const TranslationRoute& route, std::uint64_t generation)
 {
     Rest& rest = m_rests[engine];
     if (result.ok()) {
         rest = Rest{{}, m_timing.first};
-        m_cache.store(text, route, engine, result.text);
+        m_cache.store(text, route, engine, result.text, generation);
     } else if (makesRest(result.failure)) {
         const std::chrono::seconds length = result.retryAfter
             ? std::clamp(*result.retryAfter, std::chrono::seconds(1), m_timing.retryAfterMax)
@@ -81,9 +81,12 @@ TranslationResult EngineChain::translate(
     for (std::size_t i = 0; i < m_engines.size(); ++i) {
         if (!offered[i])
             continue;
+        // Read before asking: an answer to rules changed meanwhile is kept
+        // under the old generation, where nobody looks for it.
+        const std::uint64_t generation = m_engines[i]->answerGeneration();
         {
             std::lock_guard lock(m_mutex);
-            if (std::optional<GbkText> cached = m_cache.find(text, route, i)) {
+            if (std::optional<GbkText> cached = m_cache.find(text, route, i, generation)) {
                 TranslationResult hit;
                 hit.text = std::move(*cached);
                 hit.engine = m_engines[i]->displayName();
@@ -96,7 +99,7 @@ TranslationResult EngineChain::translate(
         if (result.failure == TranslationFailure::Cancelled)
             return result;
         std::lock_guard lock(m_mutex);
-        noteOutcome(i, result, text, route);
+        noteOutcome(i, result, text, route, generation);
         if (result.ok())
             return result;
         last = std::move(result);
@@ -112,10 +115,11 @@ TranslationResult EngineChain::translate(
             if (offered[i] && (soonest == m_engines.size() || m_rests[i].until < m_rests[soonest].until))
                 soonest = i;
     }
+    const std::uint64_t generation = m_engines[soonest]->answerGeneration();
     TranslationResult result = m_engines[soonest]->translate(text, route, cancel);
     if (result.failure != TranslationFailure::Cancelled) {
         std::lock_guard lock(m_mutex);
-        noteOutcome(soonest, result, text, route);
+        noteOutcome(soonest, result, text, route, generation);
     }
     return result;
 }

@@ -60,8 +60,8 @@ private:
     };
 
     // Under m_mutex.
-    void noteOutcome(
-        std::size_t engine, const TranslationResult& result, const GbkText& text, const TranslationRoute& route);
+    void noteOutcome(std::size_t engine, const TranslationResult& result, const GbkText& text,
+        const TranslationRoute& route, std::uint64_t generation);
     // Whether the engine offers the route, logging the first refusal.
     bool offers(std::size_t engine, const TranslationRoute& route);
 

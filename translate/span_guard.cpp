@@ -15,6 +15,7 @@ void SpanPolicy::replace(Rules rules)
     auto fresh = std::make_shared<const Rules>(std::move(rules));
     std::lock_guard lock(m_mutex);
     m_rules.swap(fresh);
+    ++m_revision;
 }
 
 void SpanPolicy::setPrivateData(bool privateData)
@@ -23,6 +24,7 @@ void SpanPolicy::setPrivateData(bool privateData)
     Rules rules = *m_rules;
     rules.privateData = privateData;
     m_rules = std::make_shared<const Rules>(std::move(rules));
+    ++m_revision;
 }
 
 void SpanPolicy::setGlossary(std::vector<GlossaryTerm> glossary)
@@ -31,6 +33,7 @@ void SpanPolicy::setGlossary(std::vector<GlossaryTerm> glossary)
     Rules rules = *m_rules;
     rules.glossary = std::move(glossary);
     m_rules = std::make_shared<const Rules>(std::move(rules));
+    ++m_revision;
 }
 
 SpanPolicy::Rules SpanPolicy::rules() const

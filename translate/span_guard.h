@@ -10,6 +10,8 @@
 #include "translate/protected_spans.h"
 #include "translate/translation_engine.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,12 +43,15 @@ public:
     void setPrivateData(bool privateData);
     void setGlossary(std::vector<GlossaryTerm> glossary);
     Rules rules() const;
+    // Goes up with every change of the rules.
+    std::uint64_t revision() const { return m_revision.load(); }
     // The rules for one direction: terms looked for in its source language.
     SpanRules rulesFor(TranslationDirection direction) const;
 
 private:
     mutable std::mutex m_mutex;
     std::shared_ptr<const Rules> m_rules = std::make_shared<const Rules>();
+    std::atomic<std::uint64_t> m_revision{0};
 };
 
 class GuardedEngine final : public TranslationEngine {
@@ -57,6 +62,7 @@ public:
     TranslationResult translate(
         const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
     bool offers(const TranslationRoute& route, std::string* why) const override { return m_inner->offers(route, why); }
+    std::uint64_t answerGeneration() const override { return m_policy->revision(); }
 
 private:
     std::unique_ptr<TranslationEngine> m_inner;

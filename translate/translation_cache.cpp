@@ -7,12 +7,15 @@ TranslationCache::TranslationCache(std::size_t capacity)
 {
 }
 
-std::string TranslationCache::keyOf(const GbkText& text, const TranslationRoute& route, std::size_t engine)
+std::string TranslationCache::keyOf(
+    const GbkText& text, const TranslationRoute& route, std::size_t engine, std::uint64_t generation)
 {
     // Engine and route first, ended by "|", so no text can pose as another
     // engine's or route's key. The English route keeps its old key; another
     // language goes in with its length, so that no code can pose either.
     std::string key = std::to_string(engine);
+    if (generation != 0)
+        key += '#' + std::to_string(generation);
     if (!route.english())
         key += ':' + std::to_string(route.language.size()) + ':' + route.language;
     key += route.toChinese() ? ">zh|" : ">en|";
@@ -20,21 +23,22 @@ std::string TranslationCache::keyOf(const GbkText& text, const TranslationRoute&
     return key;
 }
 
-std::optional<GbkText> TranslationCache::find(const GbkText& text, const TranslationRoute& route, std::size_t engine)
+std::optional<GbkText> TranslationCache::find(
+    const GbkText& text, const TranslationRoute& route, std::size_t engine, std::uint64_t generation)
 {
-    const auto found = m_index.find(keyOf(text, route, engine));
+    const auto found = m_index.find(keyOf(text, route, engine, generation));
     if (found == m_index.end())
         return std::nullopt;
     m_order.splice(m_order.begin(), m_order, found->second);
     return found->second->second;
 }
 
-void TranslationCache::store(
-    const GbkText& text, const TranslationRoute& route, std::size_t engine, const GbkText& translation)
+void TranslationCache::store(const GbkText& text, const TranslationRoute& route, std::size_t engine,
+    const GbkText& translation, std::uint64_t generation)
 {
     if (m_capacity == 0)
         return;
-    std::string key = keyOf(text, route, engine);
+    std::string key = keyOf(text, route, engine, generation);
     if (const auto found = m_index.find(key); found != m_index.end()) {
         found->second->second = translation;
         m_order.splice(m_order.begin(), m_order, found->second);

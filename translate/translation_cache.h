@@ -7,6 +7,7 @@
 #include "translate/translation_client.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <optional>
 #include <string>
@@ -20,12 +21,17 @@ public:
     explicit TranslationCache(std::size_t capacity);
 
     // The translation, which then counts as just used.
-    std::optional<GbkText> find(const GbkText& text, const TranslationRoute& route, std::size_t engine);
-    void store(const GbkText& text, const TranslationRoute& route, std::size_t engine, const GbkText& translation);
+    // `generation`: what the engine's answers depend on beyond the text and
+    // the route (its glossary, say); an answer of another is not found.
+    std::optional<GbkText> find(
+        const GbkText& text, const TranslationRoute& route, std::size_t engine, std::uint64_t generation = 0);
+    void store(const GbkText& text, const TranslationRoute& route, std::size_t engine, const GbkText& translation,
+        std::uint64_t generation = 0);
     std::size_t size() const { return m_order.size(); }
 
 private:
-    static std::string keyOf(const GbkText& text, const TranslationRoute& route, std::size_t engine);
+    static std::string keyOf(
+        const GbkText& text, const TranslationRoute& route, std::size_t engine, std::uint64_t generation);
 
     std::size_t m_capacity;
     // Most recently used first.

@@ -10,6 +10,7 @@
 #include "net/http_get.h"
 #include "translate/translation_result.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,9 @@ public:
         (void)why;
         return true;
     }
+    // Goes up whenever the same text and route would be answered otherwise
+    // (a new glossary): the chain keeps no answer across it.
+    virtual std::uint64_t answerGeneration() const { return 0; }
 };
 
 // What the panes call to translate, from their worker threads.

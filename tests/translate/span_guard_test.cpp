@@ -207,5 +207,30 @@ TEST(SpanGuardTest, TheChainMovesOnPastADamagedAnswer)
     EXPECT_NE(gbkToUtf8(failureNotice(result)).find("单号、邮箱、电话"), std::string::npos);
 }
 
+// A text the chain has translated is asked again once the glossary
+// changed: its remembered answer was made under the old terms.
+TEST(SpanGuardTest, AGlossaryChangeOutdatesTheChainsAnswers)
+{
+    LoopbackServer server;
+    const ServiceFake google = serviceFakes().front();
+    MisbehavingService service(server, google);
+    const auto policy = std::make_shared<SpanPolicy>();
+    std::vector<std::unique_ptr<TranslationEngine>> engines;
+    engines.push_back(std::make_unique<GuardedEngine>(google.make(server.baseUrl()), policy, PlaceholderStyle::Braces));
+    EngineChain chain(std::move(engines));
+
+    const std::string line = "小米手环8 已发货";
+    ASSERT_TRUE(chain.translate(gbk(line), TranslationDirection::ChineseToEnglish, nullptr).ok());
+    ASSERT_TRUE(chain.translate(gbk(line), TranslationDirection::ChineseToEnglish, nullptr).ok());
+    EXPECT_EQ(service.sent().size(), 1u) << "the second came from the chain's memory";
+
+    policy->setGlossary({{"小米手环8", "Mi Band 8"}});
+    const TranslationResult result = chain.translate(gbk(line), TranslationDirection::ChineseToEnglish, nullptr);
+    ASSERT_TRUE(result.ok());
+    ASSERT_EQ(service.sent().size(), 2u);
+    EXPECT_EQ(service.sent().back(), "{1} 已发货");
+    EXPECT_EQ(gbkToUtf8(result.text), "Mi Band 8 已发货");
+}
+
 } // namespace
 } // namespace liaison
