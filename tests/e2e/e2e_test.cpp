@@ -99,31 +99,6 @@ TEST_F(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
     EXPECT_NE(log.find("\r\nok thanks\r\n\r\n"), std::string::npos);
 }
 
-// Chinese typed through xdotool: with the characters already on spare keys
-// before the program starts, xdotool presses those keys instead of
-// remapping one for each character, which the program may read after the
-// key was mapped back. The keys are freed again afterwards.
-class ChineseKeys {
-public:
-    explicit ChineseKeys(std::vector<std::string> unicodeKeysyms)
-    {
-        for (std::size_t i = 0; i < unicodeKeysyms.size(); ++i)
-            m_mapped.push_back(
-                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " = " + unicodeKeysyms[i] + "'"));
-    }
-    ~ChineseKeys()
-    {
-        for (std::size_t i = 0; i < m_mapped.size(); ++i)
-            if (m_mapped[i])
-                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " ='");
-    }
-    bool ok() const { return std::find(m_mapped.begin(), m_mapped.end(), false) == m_mapped.end(); }
-
-private:
-    static constexpr int kFirstKey = 248; // spare on the test display
-    std::vector<bool> m_mapped;
-};
-
 bool requestBodyHas(const relaysim::RelaySimulator& simulator, const std::string& path, const std::string& part)
 {
     for (const auto& request : requestsTo(simulator, path))
@@ -148,7 +123,7 @@ TEST_F(EndToEndTest, EnginesSetOnTheAccountPageCarryAReplyPastARateLimit)
     TempProgramDir::writeNative(
         dir.file("translation.ini"), "deepl.url = " + server + "\nbaidu.url = " + server + "\n");
 
-    const ChineseKeys keys({"U8C22"}); // 谢
+    const SpareKeys keys("谢");
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
     ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
@@ -223,7 +198,7 @@ TEST_F(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
 {
     rememberAccount(true);
 
-    const ChineseKeys keys({"U8C22"}); // 谢
+    const SpareKeys keys("谢");
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
     ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
@@ -312,7 +287,7 @@ protected:
         if (IsSkipped())
             return;
         rememberAccount(true);
-        keys = std::make_unique<ChineseKeys>(std::vector<std::string>{"U8C22"}); // 谢
+        keys = std::make_unique<SpareKeys>("谢");
         ASSERT_TRUE(keys->ok()) << "xmodmap could not map a spare key";
         ASSERT_TRUE(launch()) << "the window did not appear";
         std::this_thread::sleep_for(1s);
@@ -383,7 +358,7 @@ protected:
         return list;
     }
 
-    std::unique_ptr<ChineseKeys> keys;
+    std::unique_ptr<SpareKeys> keys;
 };
 
 TEST_F(CustomerLanguageEndToEndTest, SpanishAnsweredInSpanishOkKeepsItFrenchSwitches)

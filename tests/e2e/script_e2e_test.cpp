@@ -82,29 +82,6 @@ std::string boxText(const WindowGeometry& window, const char* role)
     return text;
 }
 
-// Keys of their own for the characters to type, mapped before the program
-// starts (see e2e_test.cpp); freed afterwards.
-class UnicodeKeys {
-public:
-    explicit UnicodeKeys(std::vector<std::string> keysyms)
-    {
-        for (std::size_t i = 0; i < keysyms.size(); ++i)
-            m_mapped.push_back(
-                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " = " + keysyms[i] + "'"));
-    }
-    ~UnicodeKeys()
-    {
-        for (std::size_t i = 0; i < m_mapped.size(); ++i)
-            if (m_mapped[i])
-                runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - i) + " ='");
-    }
-    bool ok() const { return std::find(m_mapped.begin(), m_mapped.end(), false) == m_mapped.end(); }
-
-private:
-    static constexpr int kFirstKey = 248; // spare on the test display
-    std::vector<bool> m_mapped;
-};
-
 TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
 {
     if (!std::getenv("DISPLAY"))
@@ -119,7 +96,7 @@ TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
     TempProgramDir::writeNative(
         dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
 
-    const UnicodeKeys keys({"U8C22", "U1F60A"}); // 谢 😊
+    const SpareKeys keys("谢😊");
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
     SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
     ASSERT_GT(program.pid(), 0);

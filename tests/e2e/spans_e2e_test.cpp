@@ -66,6 +66,8 @@ TEST_F(SpansEndToEndTest, TheTranslatorNeverSeesTheCustomersDataAndTheCustomerGe
 {
     rememberAccount(true);
     TempProgramDir::writeNative(dir.file("术语表.txt"), "# 术语表\n小米手环8\tMi Band 8\n");
+    const SpareKeys keys(kReply + "小米手环");
+    ASSERT_TRUE(keys.ok()) << "xmodmap could not map the spare keys";
     ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
     ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));

@@ -96,13 +96,46 @@ bool clickMiddleOf(const WindowGeometry& window, std::string_view role)
     return place.width > 0 && clickAt(window.x + place.x + place.width / 2, window.y + place.y + place.height / 2);
 }
 
-bool typeText(const std::string& ascii)
+bool typeText(const std::string& text)
 {
     // The text is the test's own; quoted for the shell all the same.
     std::string quoted = "'";
-    for (char c : ascii)
+    for (char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return runCommand("xdotool type --delay 30 " + quoted + "'");
+}
+
+SpareKeys::SpareKeys(const std::string& utf8)
+{
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        if (c >= 0x80 && std::find(characters.begin(), characters.end(), c) == characters.end())
+            characters.push_back(c);
+        i += length;
+    }
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+        char keysym[16];
+        std::snprintf(keysym, sizeof keysym, "U%04X", static_cast<unsigned>(characters[i]));
+        m_mapped.push_back(runCommand(
+            "xmodmap -e 'keycode " + std::to_string(kFirstKey - static_cast<int>(i)) + " = " + keysym + "'"));
+    }
+}
+
+SpareKeys::~SpareKeys()
+{
+    for (std::size_t i = 0; i < m_mapped.size(); ++i)
+        if (m_mapped[i])
+            runCommand("xmodmap -e 'keycode " + std::to_string(kFirstKey - static_cast<int>(i)) + " ='");
+}
+
+bool SpareKeys::ok() const
+{
+    return std::find(m_mapped.begin(), m_mapped.end(), false) == m_mapped.end();
 }
 
 bool pressKey(const std::string& keyName)

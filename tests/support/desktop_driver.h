@@ -38,8 +38,27 @@ bool clickAt(long x, long y);
 // Clicks the middle of the program's control named `role` (its object
 // name), placed from the window's own table; false for an unknown role.
 bool clickMiddleOf(const WindowGeometry& window, std::string_view role);
-// Types the test's own ASCII text, 30 ms a key, into the focused window.
-bool typeText(const std::string& ascii);
+// Types the test's own text, 30 ms a key, into the focused window. Its
+// characters past ASCII must be on keys of their own first (SpareKeys).
+bool typeText(const std::string& text);
+
+// The characters past ASCII of a text put on spare keys of the test
+// display, for the life of this object. Made before the program starts:
+// then xdotool presses those keys instead of remapping one for each
+// character, which the program may read after the key was mapped back.
+class SpareKeys {
+public:
+    // Each distinct character past ASCII of `utf8`, in order.
+    explicit SpareKeys(const std::string& utf8);
+    ~SpareKeys();
+    SpareKeys(const SpareKeys&) = delete;
+    SpareKeys& operator=(const SpareKeys&) = delete;
+    bool ok() const;
+
+private:
+    static constexpr int kFirstKey = 248; // downwards: spare on the test display
+    std::vector<bool> m_mapped;
+};
 // Presses and releases a key by its X name ("Return", "Escape").
 bool pressKey(const std::string& keyName);
 
