@@ -123,7 +123,17 @@ for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libcurl4(t64)
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison Maintainers <maintainers@liaison.invalid>" ] || fail "maintainer field"
 control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
-[ "$control_files" = "control md5sums " ] || fail "control files other than control and md5sums: $control_files"
+# CPack gives any package with a shared object under /usr/lib (the sound
+# module) an ldconfig call after install and removal; no other script.
+if [ "$control_files" = "control md5sums postinst postrm " ]; then
+  for script in postinst:configure postrm:remove; do
+    body=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./${script%%:*}" | grep -Ev '^(#|set -e$)' | tr -d '[:space:]')
+    [ "$body" = "if[\"\$1\"=\"${script#*:}\"];thenldconfigfi" ] ||
+      fail "the ${script%%:*} does more than call ldconfig: $body"
+  done
+else
+  [ "$control_files" = "control md5sums " ] || fail "control files other than control and md5sums: $control_files"
+fi
 
 dpkg-deb -x "$deb" "$scratch/root"
 desktop-file-validate "$scratch/root/usr/share/applications/localhost.liaison.assistant.desktop" ||
