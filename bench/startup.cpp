@@ -4,6 +4,7 @@
 // sequence alone, in-process, beside a bare window shown the same way. And
 // the CPU the program spends while it sits idle.
 
+#include "app/platform/session_bus.h"
 #include "app/program.h"
 #include "app/skin/skin_loader.h"
 #include "app/window/main_window.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -43,6 +45,26 @@ struct ScratchDirectory {
     std::string path;
 };
 
+// Whether a session bus was announced when the benchmark started.
+bool g_sessionBus = true;
+
+// The environment a baseline is started with. Without a session bus the
+// program starts none of its own, but a plain Qt program does: libdbus runs
+// dbus-launch at every start (about 10 ms of CPU, and a bus left running
+// after the first). The baselines are told the bus is disabled instead, so
+// they pay for no more than the program does.
+std::vector<char*> baselineEnvironment()
+{
+    static std::string disabled = "DBUS_SESSION_BUS_ADDRESS=disabled:";
+    std::vector<char*> variables;
+    for (char** variable = environ; *variable; ++variable)
+        variables.push_back(*variable);
+    if (!g_sessionBus)
+        variables.push_back(disabled.data());
+    variables.push_back(nullptr);
+    return variables;
+}
+
 class SilentMessages : public liaison::MessageSink {
 public:
     void showMessage(const liaison::GbkText&) override {}
@@ -55,11 +77,11 @@ public:
     bool ok() const { return m_notices.ok(); }
 
     // False when the program ended or the connection broke first.
-    bool startAndWaitForMap(const std::string& program)
+    bool startAndWaitForMap(const std::string& program, char** environment)
     {
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment) != 0)
             return false;
         const bool mapped = m_notices.waitForAnyMap();
         ::kill(pid, SIGKILL);
@@ -90,7 +112,7 @@ double childrenCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-void runProcessStart(benchmark::State& state, const std::string& program)
+void runProcessStart(benchmark::State& state, const std::string& program, bool baseline = false)
 {
     if (std::getenv("DISPLAY") == nullptr) {
         state.SkipWithError("needs an X display");
@@ -103,9 +125,10 @@ void runProcessStart(benchmark::State& state, const std::string& program)
     }
     // The started processes' own CPU (user and system, all their threads),
     // up to the kill after the map: steadier than wall time on a busy machine.
+    std::vector<char*> environment = baseline ? baselineEnvironment() : std::vector<char*>();
     const double before = childrenCpuSeconds();
     for (auto _ : state) {
-        if (!watcher.startAndWaitForMap(program))
+        if (!watcher.startAndWaitForMap(program, baseline ? environment.data() : environ))
             state.SkipWithError("no window was mapped");
     }
     if (state.iterations() > 0)
@@ -114,13 +137,13 @@ void runProcessStart(benchmark::State& state, const std::string& program)
 
 void BM_ProcessMinimalQtWindow(benchmark::State& state)
 {
-    runProcessStart(state, LIAISON_MINIMAL_WINDOW);
+    runProcessStart(state, LIAISON_MINIMAL_WINDOW, true);
 }
 BENCHMARK(BM_ProcessMinimalQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
 void BM_ProcessMinimalTextWindow(benchmark::State& state)
 {
-    runProcessStart(state, LIAISON_MINIMAL_TEXT_WINDOW);
+    runProcessStart(state, LIAISON_MINIMAL_TEXT_WINDOW, true);
 }
 BENCHMARK(BM_ProcessMinimalTextWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
@@ -215,6 +238,8 @@ int main(int argc, char** argv)
 {
     if (std::getenv("DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // As the program does: with no session bus, this process starts none.
+    g_sessionBus = liaison::keepSessionBusFromStartingOne();
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     ScratchDirectory scratch;
