@@ -4,6 +4,7 @@
 #include "app/controls/reply_popup.h"
 #include "app/flows/canned_reply_store.h"
 #include "text/codepage.h"
+#include "translate/translation_panes.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,13 +73,18 @@ void CannedTypingFlow::close(bool released)
     const bool wasOpen = m_popup->isVisible();
     m_popup->hide();
     m_shown.clear();
-    if (wasOpen && released && m_onRelease)
-        m_onRelease();
+    if (wasOpen && released && m_panes)
+        m_panes->releaseInput();
 }
 
-void CannedTypingFlow::setReleaseHandler(std::function<void()> handler)
+void CannedTypingFlow::attachPanes(TranslationPanes& panes, std::function<std::string()> customerLanguage)
 {
-    m_onRelease = std::move(handler);
+    m_panes = &panes;
+    panes.addLocalTranslation([this, language = std::move(customerLanguage)](
+                                  const GbkText& input) { return localTranslation(input, language()); });
+    // A "/" search typed into the input goes to no engine until the list
+    // closes; closed without an insert, the input is translated as it is.
+    panes.setInputHold([this] { return holdsInput(); });
 }
 
 int CannedTypingFlow::queryStart(const std::string& before, std::optional<CannedQuery>* query) const

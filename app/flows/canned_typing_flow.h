@@ -8,8 +8,9 @@
 // The input then holds exactly a reply: its approved English is the input's
 // translation (localTranslation) until the input changes in any way.
 // While the list is open, what follows the "/" is a search, not a reply:
-// holdsInput() keeps it from the engines, and the release handler runs when
-// the list closes without an insert (Esc, the focus gone, the cursor moved).
+// holdsInput() keeps it from the engines, and the panes are asked to
+// translate the input when the list closes without an insert (Esc, the
+// focus gone, the cursor moved).
 // UI thread only.
 
 #include "storage/canned_ranking.h"
@@ -31,6 +32,7 @@ namespace liaison {
 class CannedReplyStore;
 class EditBox;
 class ReplyPopup;
+class TranslationPanes;
 
 class CannedTypingFlow : public QObject {
     Q_OBJECT
@@ -50,7 +52,12 @@ public:
     // Whether the input as it stands opens the list (asked by the panes at
     // each change, before or after this flow hears of it).
     bool holdsInput() const;
-    void setReleaseHandler(std::function<void()> handler);
+    // The panes take an inserted reply's approved text in the customer's
+    // language (asked of `customerLanguage` at each change) as the input's
+    // translation, and hold the input while the list is open. The panes
+    // outlive the flow or are detached first.
+    void attachPanes(TranslationPanes& panes, std::function<std::string()> customerLanguage);
+    void detachPanes() { m_panes = nullptr; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,7 +81,7 @@ private:
     int m_queryStart = -1;            // where the "/" is, in characters
     int m_dismissedAt = -1;           // the "/" whose list Esc closed
     int m_leftAt = -1;                // the "/" whose list closed as the focus left
-    std::function<void()> m_onRelease;
+    TranslationPanes* m_panes = nullptr;
 
     // The reply inserted last, while the input holds it unchanged.
     struct Inserted {
