@@ -5,6 +5,7 @@
 #include "app/run_then_callback.h"
 #include "app/window/controls.h"
 #include "app/window/customer_language_box.h"
+#include "app/window/engine_settings_group.h"
 #include "text/diagnostic_log.h"
 #include "text/language_names.h"
 #include "translate/engine_kinds.h"
@@ -229,6 +230,17 @@ void CustomerLanguageFlow::attachWindow(
     connect(controls.customerLanguageBox, &CustomerLanguageBox::languageChosen, this,
         [this](const std::string& code) { setFixed(code); });
     showInWindow();
+}
+
+void CustomerLanguageFlow::followEngineSettings(const EngineSettings& current)
+{
+    const auto apply = [this](const EngineSettings& settings) {
+        m_controls->customerLanguageBox->setLanguages(offeredLanguages(settings));
+        setEnglishOnly(settings.customerLanguage == "english");
+    };
+    apply(current);
+    EngineSettingsGroup* group = m_controls->engineSettingsGroup;
+    connect(group, &EngineSettingsGroup::saveRequested, this, [apply, group] { apply(group->settings()); });
 }
 
 void CustomerLanguageFlow::changed()

@@ -78,6 +78,10 @@ public:
     using ApplyLanguages = std::function<void(const std::string& line, const std::string& conversation)>;
     void attachWindow(
         const Controls& controls, WindowPorts& ports, TranslationPanes& panes, ApplyLanguages applyToPanes);
+    // The 翻译服务 group's word, after attachWindow: 客户语言: 固定英语 and the
+    // languages the 客户语言 box offers (those of the engines put to work),
+    // from `current` and again at each 保存.
+    void followEngineSettings(const EngineSettings& current);
     // Shutdown: the panes are about to go.
     void detachPanes() { m_panes = nullptr; }
 
