@@ -1,9 +1,8 @@
 #include "app/program.h"
 
-#include "app/adapters/bridged_sound_player.h"
 #include "app/adapters/message_box.h"
+#include "app/adapters/poll_world.h"
 #include "app/adapters/ui_bridge.h"
-#include "app/adapters/window_chat_view.h"
 #include "app/adapters/window_ports.h"
 #include "app/controls/edit_box.h"
 #include "app/controls/file_list_box.h"
@@ -28,16 +27,11 @@
 #include "app/platform/termination.h"
 #include "app/run_then_callback.h"
 #include "app/skin/skin_loader.h"
-#include "app/window/customer_language_box.h"
 #include "app/window/engine_settings_group.h"
 #include "app/window/main_window.h"
-#include "app/window/memory_list.h"
 #include "app/window/on_top_keeper.h"
 #include "app/window/visibility.h"
-#include "net/http_get.h"
-#include "relay/account_lookup.h"
 #include "relay/poll_scheduler.h"
-#include "relay/relay_poll.h"
 #include "storage/canned_replies.h"
 #include "storage/chat_log.h"
 #include "storage/customer_languages.h"
@@ -46,15 +40,12 @@
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
 #include "translate/engine_settings.h"
-#include "translate/translation_client.h"
 #include "translate/translation_panes.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QGuiApplication>
 #include <QThreadPool>
 #include <QTimer>
-#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -80,26 +71,6 @@ void leaveBehind(std::unique_ptr<QThreadPool> pool)
 }
 
 } // namespace
-
-// Everything a poll worker touches. Shared with the worker, so a poll
-// that is still running when the window goes away finds it intact; its
-// way into the window is the bridge, which is closed by then.
-struct PollWorld {
-    PollWorld(std::shared_ptr<RelayAddress> relay, std::shared_ptr<UiBridge> bridge, MainWindow* window,
-        SoundPlayer* sounds, const Clock& clock)
-        : relay(std::move(relay))
-        , view(bridge, window, clock)
-        , sounds(std::move(bridge), sounds)
-        , clock(clock)
-    {
-    }
-
-    std::shared_ptr<RelayAddress> relay; // the program's
-    ChannelState channels;
-    WindowChatView view;
-    BridgedSoundPlayer sounds;
-    const Clock& clock;
-};
 
 Program::Program(ProgramHooks hooks)
     : m_hooks(std::move(hooks))
@@ -145,7 +116,13 @@ Program::Program(ProgramHooks hooks)
     // operator has just chosen.
     m_memory->attachWindow(*m_panes, *c.inputBox, *c.forgetMemoryButton, *m_cannedReplies);
     m_panesFlow = std::make_unique<PanesFlow>(c, *m_panes, *m_memory);
-    addCustomerLanguage(engineSettings);
+    m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
+    m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
+    m_customerLanguage->attachWindow(
+        c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
+            panes->setCustomerLanguages(line, conversation);
+        });
+    m_customerLanguage->followEngineSettings(engineSettings);
     EngineSettingsGroup& engineGroup = *c.engineSettingsGroup;
     engineGroup.showSettings(engineSettings, m_endpoints.translationHost);
     m_engineSettings = std::make_unique<EngineSettingsFlow>(
@@ -167,11 +144,8 @@ Program::Program(ProgramHooks hooks)
     m_send->setTranslationSentHandler([this](const GbkText& input, const GbkText& english, const GbkText& written) {
         m_memory->onTranslationSent(input, english, written);
     });
-    m_scheduler = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] {
-        PollContext context{*world->relay, world->channels, world->view, world->sounds, world->clock};
-        context.cancel = cancel;
-        pollRelayOnce(context);
-    });
+    m_scheduler
+        = std::make_unique<PollScheduler>([world = m_pollWorld, cancel = m_requests] { world->pollOnce(cancel); });
 
     wireEvents(*m_window, *this, {*m_hooks.messages, m_hooks.openUrl, m_endpoints.makerPageUrl, *m_scheduler});
     connect(m_window.get(), &MainWindow::willBeDestroyed, this, &Program::shutDown);
@@ -272,41 +246,12 @@ void Program::addCannedReplies(TranslateFunction translate)
     m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), *m_cannedJobs);
     const Controls& c = m_window->controls();
     m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
-    m_panes->addLocalTranslation([this, typing = m_cannedTyping.get()](const GbkText& input) {
-        return typing->localTranslation(input, m_customerLanguage->conversationLanguage());
-    });
+    m_cannedTyping->attachPanes(*m_panes, [this] { return m_customerLanguage->conversationLanguage(); });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
-    // A "/" search typed into the input goes to no engine until the list
-    // closes; closed without an insert, the input is translated as it is.
-    m_panes->setInputHold([typing = m_cannedTyping.get()] { return typing->holdsInput(); });
-    m_cannedTyping->setReleaseHandler([this] {
-        if (m_panes)
-            m_panes->releaseInput();
-    });
     m_cannedTab = std::make_unique<CannedTabFlow>(
         *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
     // "术语表.txt" beside it, read on the same pool; its terms go to every engine.
     m_glossary = std::make_unique<GlossaryFlow>(*c.cannedRepliesPage, m_spans, glossaryPath(), *m_cannedJobs);
-}
-
-void Program::addCustomerLanguage(const EngineSettings& engineSettings)
-{
-    const Controls& c = m_window->controls();
-    m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
-    m_customerLanguage->setEnglishOnly(engineSettings.customerLanguage == "english");
-    m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
-    c.customerLanguageBox->setLanguages(offeredLanguages(engineSettings));
-    m_customerLanguage->attachWindow(
-        c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
-            panes->setCustomerLanguages(line, conversation);
-        });
-    // 保存 of the 翻译服务 group puts 固定英语 and the engines' languages to work.
-    EngineSettingsGroup* group = c.engineSettingsGroup;
-    connect(group, &EngineSettingsGroup::saveRequested, m_customerLanguage.get(), [this, group] {
-        const EngineSettings saved = group->settings();
-        m_window->controls().customerLanguageBox->setLanguages(offeredLanguages(saved));
-        m_customerLanguage->setEnglishOnly(saved.customerLanguage == "english");
-    });
 }
 
 void Program::stopWorkers()
@@ -322,6 +267,7 @@ void Program::stopWorkers()
     m_lookup->stop();
     m_panesFlow->stop();
     m_customerLanguage->detachPanes();
+    m_cannedTyping->detachPanes();
     m_panes.reset();
     if (!m_jobsLeftBehind) {
         // One grace period for the three pools together.

@@ -98,7 +98,6 @@ signals:
 
 private:
     void addCannedReplies(TranslateFunction translate);
-    void addCustomerLanguage(const EngineSettings& engineSettings);
     void stopWorkers();
 
     ProgramHooks m_hooks;
