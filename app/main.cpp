@@ -10,6 +10,7 @@
 #include "app/startup/single_copy.h"
 #include "app/window/main_window.h"
 #include "text/diagnostic_log.h"
+#include "translate/language_detection.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
     // The leak check at exit must not meet Qt's threads half ended.
     letThreadsEndBeforeExit();
 #endif
+    // Every customer line is detected: keep CLD2's buffers on the heap.
+    keepHeapTopForDetection();
     const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "liaison").filename().string();
     const Command command = parseCommandLine(std::vector<std::string>(argv, argv + argc));
     switch (command.kind) {

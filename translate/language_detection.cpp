@@ -65,6 +65,8 @@ int keepLetters(std::string_view word, std::string& out)
     return letters;
 }
 
+} // namespace
+
 // CLD2 takes some 175 KB in four blocks for each call and gives them back
 // at its end; glibc then hands the top of the heap back to the system and
 // the next call faults it in again. That made one detection 400-600 µs
@@ -72,14 +74,8 @@ int keepLetters(std::string_view word, std::string& out)
 // of the heap (glibc's default is 128 KB) lets the blocks be used again.
 void keepHeapTopForDetection()
 {
-    static const bool done = [] {
-        mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
-        return true;
-    }();
-    (void)done;
+    mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 }
-
-} // namespace
 
 std::string normalizeLanguageCode(std::string_view code)
 {
@@ -116,7 +112,6 @@ LanguageDetection detectLanguage(std::string_view utf8)
     if (out.letters == 0)
         return out;
 
-    keepHeapTopForDetection();
     CLD2::Language top3[3];
     int percent3[3];
     double score3[3];

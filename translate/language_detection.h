@@ -6,10 +6,9 @@
 // "256GB") and emoji are left out before guessing: they say nothing about
 // the language and would make a short line look like English.
 //
-// Pure functions over tables CLD2 builds into the library: any thread. The
-// first detection raises glibc's trim threshold for the process to 4 MiB
-// (see language_detection.cpp: CLD2's per-call buffers otherwise go back
-// to the system and are faulted in again each time).
+// Pure functions over tables CLD2 builds into the library: any thread.
+// A program that detects often calls keepHeapTopForDetection() once at
+// its start.
 
 #include "text/gbk_text.h"
 
@@ -32,6 +31,11 @@ struct LanguageDetection {
 LanguageDetection detectLanguage(std::string_view utf8);
 // The same for the program's text (converted to UTF-8 first).
 LanguageDetection detectLanguage(const GbkText& text);
+
+// Process-wide, once at start: raises glibc's trim threshold to 4 MiB, so
+// CLD2's per-call buffers are not handed back to the system and faulted in
+// again at every detection (ten times the cost of a detection otherwise).
+void keepHeapTopForDetection();
 
 // The code as the rest of the program writes it: CLD2's "iw" is "he",
 // "zh-Hant" is "zh", "un" is empty; anything else is kept.
