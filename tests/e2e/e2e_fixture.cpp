@@ -12,6 +12,26 @@ namespace liaison::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
+{
+    std::vector<relaysim::RecordedRequest> found;
+    for (const auto& request : simulator.requests())
+        if (request.target.rfind(start, 0) == 0)
+            found.push_back(request);
+    return found;
+}
+
+std::string percentEncoded(const std::string& bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        out += {'%', digits[b >> 4], digits[b & 0x0F]};
+    }
+    return out;
+}
+
 void EndToEndTest::SetUp()
 {
     if (!std::getenv("DISPLAY"))

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace liaison::test {
 
@@ -32,5 +33,12 @@ protected:
     std::unique_ptr<SpawnedProgram> program;
     WindowGeometry window;
 };
+
+// The requests the simulator has heard whose target starts with `start`,
+// in the order they came.
+std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start);
+
+// "%XX" for every byte, as the program sends text.
+std::string percentEncoded(const std::string& bytes);
 
 } // namespace liaison::test

@@ -23,15 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
-{
-    std::vector<relaysim::RecordedRequest> found;
-    for (const auto& request : simulator.requests())
-        if (request.target.rfind(start, 0) == 0)
-            found.push_back(request);
-    return found;
-}
-
 TEST_F(EndToEndTest, LookupPollReplyAndTheDaysLogOnDisk)
 {
     // Send the typed text, and look up the account "e2e".
@@ -264,18 +255,6 @@ TEST_F(EndToEndTest, ACorrectedEnglishComesBackForTheSameChinese)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
-// "%XX" for every byte of UTF-8, as the program sends and asks text.
-std::string percentUtf8(const std::string& utf8)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        out += {'%', digits[b >> 4], digits[b & 0x0F]};
-    }
-    return out;
-}
-
 // Customers in other languages on the real program against the simulator's
 // demo translator: each line is asked for from its language, the reply "谢谢"
 // into the conversation's and sent in it.
@@ -304,7 +283,7 @@ protected:
     bool customerSays(const std::string& line, const std::string& from)
     {
         simulator.customerSays("e2e", line);
-        const std::string query = "&tl=zh-CN&dt=t&q=" + percentUtf8(line);
+        const std::string query = "&tl=zh-CN&dt=t&q=" + percentEncoded(line);
         return waitFor(
             [&] {
                 for (const auto& request : requestsTo(simulator, "/translate_a/single?client=gtx&sl="))
@@ -337,7 +316,7 @@ protected:
         std::this_thread::sleep_for(800ms); // and the back-translation
         if (!pressKey("Return"))
             return false;
-        const std::string target = "/relay/e2e/send.asp?id=admin&key=" + percentUtf8(sent);
+        const std::string target = "/relay/e2e/send.asp?id=admin&key=" + percentEncoded(sent);
         const bool ok = waitFor(
             [&] {
                 const auto sends = requestsTo(simulator, "/relay/e2e/send.asp");

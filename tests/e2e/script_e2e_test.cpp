@@ -2,10 +2,7 @@
 // line in three scripts with an emoji reaches the translator, the panes and
 // the day's log whole, and a reply with an emoji is sent with it.
 
-#include "relay_sim.h"
-#include "support/desktop_driver.h"
-#include "support/spawned_program.h"
-#include "support/temp_program_dir.h"
+#include "e2e_fixture.h"
 #include "text/codepage.h"
 
 #include <gtest/gtest.h>
@@ -22,17 +19,7 @@
 namespace liaison::test {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::vector<relaysim::RecordedRequest> requestsTo(const relaysim::RelaySimulator& simulator, const std::string& start)
-{
-    std::vector<relaysim::RecordedRequest> found;
-    for (const auto& request : simulator.requests())
-        if (request.target.rfind(start, 0) == 0)
-            found.push_back(request);
-    return found;
-}
 
 bool anyRequestEndsWith(const relaysim::RelaySimulator& simulator, const std::string& start, const std::string& end)
 {
@@ -40,18 +27,6 @@ bool anyRequestEndsWith(const relaysim::RelaySimulator& simulator, const std::st
         if (request.target.ends_with(end))
             return true;
     return false;
-}
-
-// "%XX" for every byte, as the program sends text.
-std::string percentBytes(const std::string& utf8)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : utf8) {
-        const auto b = static_cast<unsigned char>(c);
-        out += {'%', digits[b >> 4], digits[b & 0x0F]};
-    }
-    return out;
 }
 
 // GB18030 bytes as UTF-8, read with ICU's own converter (not the
@@ -82,28 +57,14 @@ std::string boxText(const WindowGeometry& window, const char* role)
     return text;
 }
 
-TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
+using ScriptsEndToEndTest = EndToEndTest;
+
+TEST_F(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
 {
-    if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "no display; tools/test.sh runs this on Xvfb";
-
-    relaysim::RelaySimulator simulator;
-    ASSERT_TRUE(simulator.start(0));
-    TempProgramDir dir;
-    copyProgram(LIAISON_EXECUTABLE, dir.path());
-    TempProgramDir::writeNative(dir.file("endpoints.ini"), simulator.endpointsIni());
-    // Send the typed text, for the account "e2e".
-    TempProgramDir::writeNative(
-        dir.file("setting.ini"), utf8ToGbk(":::翻译---->>真\r\n:::翻译2---->>假\r\n:::账号---->>e2e\r\n").bytes());
-
+    rememberAccount(false);
     const SpareKeys keys("谢😊");
     ASSERT_TRUE(keys.ok()) << "xmodmap could not map a spare key";
-    SpawnedProgram program(fs::path(dir.path()) / fs::path(LIAISON_EXECUTABLE).filename());
-    ASSERT_GT(program.pid(), 0);
-    std::vector<WindowGeometry> windows;
-    ASSERT_TRUE(waitFor([&] { return !(windows = visibleWindows(program.pid())).empty(); }, 20s))
-        << "the window did not appear";
-    const WindowGeometry& window = windows.front();
+    ASSERT_TRUE(launch()) << "the window did not appear";
     std::this_thread::sleep_for(1s);
 
     ASSERT_TRUE(clickMiddleOf(window, "lookupButton"));
@@ -111,8 +72,8 @@ TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
     const std::string line = "Thanks 👍 감사합니다 شكرا café";
     simulator.customerSays("e2e", line);
 
-    ASSERT_TRUE(
-        waitFor([&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentBytes(line)); }, 20s))
+    ASSERT_TRUE(waitFor(
+        [&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentEncoded(line)); }, 20s))
         << "the translator was not asked for the whole line";
     std::this_thread::sleep_for(1500ms); // the window is restored after a customer message
 
@@ -128,13 +89,13 @@ TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
     ASSERT_TRUE(waitFor([&] { return focusedWindow() == window.id; }, 10s)) << "the window did not take the focus";
     std::this_thread::sleep_for(300ms);
     ASSERT_TRUE(typeText(reply));
-    ASSERT_TRUE(
-        waitFor([&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentBytes(reply)); }, 15s))
+    ASSERT_TRUE(waitFor(
+        [&] { return anyRequestEndsWith(simulator, "/translate_a/single", "&q=" + percentEncoded(reply)); }, 15s))
         << "the typed reply did not reach the translator whole";
     ASSERT_TRUE(pressKey("Return"));
     ASSERT_TRUE(waitFor([&] { return !requestsTo(simulator, "/relay/e2e/send.asp").empty(); }, 10s));
     EXPECT_EQ(requestsTo(simulator, "/relay/e2e/send.asp").front().target,
-        "/relay/e2e/send.asp?id=admin&key=" + percentBytes(reply));
+        "/relay/e2e/send.asp?id=admin&key=" + percentEncoded(reply));
     EXPECT_EQ(simulator.answer("e2e", "api.asp"), "[tobrin]" + reply);
 
     // One more poll brings the reply into the log; then Esc.
@@ -142,7 +103,7 @@ TEST(ScriptsEndToEndTest, EmojiHangulAndArabicPassEveryBorder)
     ASSERT_TRUE(waitFor([&] { return requestsTo(simulator, "/relay/e2e/api2.asp").size() > pollsSoFar; }, 10s));
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(pressKey("Escape"));
-    const auto exitCode = program.waitForExit(15s);
+    const auto exitCode = program->waitForExit(15s);
     ASSERT_TRUE(exitCode) << "the program did not end after Esc";
     EXPECT_EQ(*exitCode, 0);
 
