@@ -50,7 +50,7 @@ QString GlossaryFlow::noticeOf(const Glossary& glossary) const
     for (const int line : glossary.unreadableLines)
         numbers << QString::number(line);
     return QStringLiteral(
-        "术语表共 %1 条；第 %2 行无法读取（不是 UTF-8 文字、没有术语、多于两列或术语重复），已原样保留")
+        "术语表共 %1 条；第 %2 行无法读取（不是 UTF-8 文字、没有术语、第三列起不是“语言=译法”或术语重复），已原样保留")
         .arg(glossary.entries.size())
         .arg(numbers.join(QStringLiteral("、")));
 }
@@ -59,8 +59,12 @@ void GlossaryFlow::apply(const Glossary& glossary)
 {
     std::vector<GlossaryTerm> terms;
     terms.reserve(glossary.entries.size());
-    for (const GlossaryEntry& entry : glossary.entries)
-        terms.push_back({entry.chinese, entry.english});
+    for (const GlossaryEntry& entry : glossary.entries) {
+        GlossaryTerm term{entry.chinese, entry.english};
+        for (const GlossaryTranslation& translation : entry.translations)
+            term.translations.push_back({translation.language, translation.text});
+        terms.push_back(std::move(term));
+    }
     m_spans->setGlossary(std::move(terms));
     // Counts and line numbers only: the terms are the operator's text.
     std::string lines;
