@@ -1,5 +1,6 @@
 #include "storage/canned_replies.h"
 
+#include "storage/language_tag.h"
 #include "text/codepage.h"
 #include "text/file_ops.h"
 
@@ -77,27 +78,6 @@ GbkText writtenRecordOf(const GbkText& path)
         ? "." + native + ".written"
         : native.substr(0, slash + 1) + "." + native.substr(slash + 1) + ".written";
     return utf8ToGbk(record);
-}
-
-bool isAsciiAlpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-// A language tag as the file writes one: two or three lower-case letters,
-// then optionally "-" and a script or region ("pt-BR", "zh-Hant").
-bool isLanguageTag(std::string_view tag)
-{
-    const std::size_t dash = tag.find('-');
-    const std::string_view language = tag.substr(0, dash);
-    if (language.size() < 2 || language.size() > 3
-        || !std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
-        return false;
-    if (dash == std::string_view::npos)
-        return true;
-    const std::string_view rest = tag.substr(dash + 1);
-    return rest.size() >= 2 && rest.size() <= 8
-        && std::all_of(rest.begin(), rest.end(), [](char c) { return isAsciiAlpha(c) || (c >= '0' && c <= '9'); });
 }
 
 // "es=Hola"; English has its own column, so "en=" is no translation.

@@ -1,10 +1,12 @@
 #include "storage/glossary.h"
 
+#include "storage/language_tag.h"
 #include "text/codepage.h"
 #include "text/file_ops.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace liaison {
@@ -67,6 +69,49 @@ std::string_view trimmed(std::string_view s)
     return s;
 }
 
+// "es=Pulsera Mi"; English has its own column.
+std::optional<GlossaryTranslation> readTranslation(std::string_view field)
+{
+    const std::size_t equals = field.find('=');
+    if (equals == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view tag = trimmed(field.substr(0, equals));
+    const std::string_view text = trimmed(field.substr(equals + 1));
+    if (!isLanguageTag(tag) || tag == "en" || text.empty())
+        return std::nullopt;
+    return GlossaryTranslation{std::string(tag), std::string(text)};
+}
+
+// The entry of one line (trimmed, neither blank nor a comment), or nothing
+// when the line cannot be read.
+std::optional<GlossaryEntry> readEntry(std::string_view line)
+{
+    if (!isUtf8(line))
+        return std::nullopt;
+    std::vector<std::string_view> fields;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t')) {
+        fields.push_back(trimmed(line.substr(0, tab)));
+        line.remove_prefix(tab + 1);
+    }
+    fields.push_back(trimmed(line));
+    GlossaryEntry entry;
+    entry.chinese = std::string(fields[0]);
+    if (entry.chinese.empty())
+        return std::nullopt;
+    if (fields.size() > 1)
+        entry.english = std::string(fields[1]);
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+        std::optional<GlossaryTranslation> translation = readTranslation(fields[i]);
+        if (!translation)
+            return std::nullopt;
+        for (const GlossaryTranslation& known : entry.translations)
+            if (known.language == translation->language)
+                return std::nullopt;
+        entry.translations.push_back(std::move(*translation));
+    }
+    return entry;
+}
+
 } // namespace
 
 Glossary parseGlossary(std::string_view bytes)
@@ -84,17 +129,12 @@ Glossary parseGlossary(std::string_view bytes)
         const std::string_view line = trimmed(raw);
         if (line.empty() || line.front() == '#')
             continue;
-        const std::size_t tab = line.find('\t');
-        const std::string_view term = trimmed(line.substr(0, tab));
-        const std::string_view english
-            = tab == std::string_view::npos ? std::string_view() : trimmed(line.substr(tab + 1));
-        const bool readable = isUtf8(line) && !term.empty() && english.find('\t') == std::string_view::npos
-            && seen.insert(asciiLower(term)).second;
-        if (!readable) {
+        std::optional<GlossaryEntry> entry = readEntry(line);
+        if (!entry || !seen.insert(asciiLower(entry->chinese)).second) {
             out.unreadableLines.push_back(number);
             continue;
         }
-        out.entries.push_back({std::string(term), std::string(english)});
+        out.entries.push_back(std::move(*entry));
     }
     return out;
 }

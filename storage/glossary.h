@@ -2,7 +2,11 @@
 // The operator's glossary, "术语表.txt" in the working folder: UTF-8, one
 // term a line, "#" comments and blank lines allowed. "中文<TAB>English"
 // gives a term a fixed translation both ways; a term alone on its line
-// (a brand, a product name) stays as it is in every language.
+// (a brand, a product name) stays as it is in every language. Fixed
+// translations into other languages follow as fields "<TAB>es=Pulsera Mi"
+// (a language tag, "=", the text), as in 常用语.txt: a form no file of
+// two columns ever holds. The English column stays where it is, empty when
+// the term has no English ("Liaison<TAB><TAB>ru=Лиэзон").
 //
 // Plain values; no I/O but loadGlossary. A person edits the file by hand:
 // a line that cannot be read is named by its number and left alone.
@@ -16,16 +20,27 @@
 
 namespace liaison {
 
+// A fixed translation into a language other than English.
+struct GlossaryTranslation {
+    std::string language; // "es", "pt-BR": a tag, never "en"
+    std::string text;
+    friend bool operator==(const GlossaryTranslation&, const GlossaryTranslation&) = default;
+};
+
 struct GlossaryEntry {
     std::string chinese; // or the term kept as it is
-    std::string english; // empty: the term stays as it is
+    std::string english; // empty: the term stays as it is in English
+    // The fixed translations into other languages, in the file's order.
+    std::vector<GlossaryTranslation> translations = {};
     friend bool operator==(const GlossaryEntry&, const GlossaryEntry&) = default;
 };
 
 struct Glossary {
     std::vector<GlossaryEntry> entries;
-    // 1-based numbers of lines that are not UTF-8, have an empty term or
-    // more than two columns, or repeat a term (ignoring case).
+    // 1-based numbers of lines that are not UTF-8, have an empty term, a
+    // column past the English that is no translation ("es=..." with a
+    // language tag other than "en" and a text, each language once), or
+    // repeat a term (ignoring case).
     std::vector<int> unreadableLines;
     bool found = false; // false: no file, no terms
 };

@@ -42,7 +42,33 @@ SpanPolicy::Rules SpanPolicy::rules() const
     return *m_rules;
 }
 
-SpanRules SpanPolicy::rulesFor(TranslationDirection direction) const
+namespace {
+
+// The term's fixed translation for `language`, or for its primary language
+// ("pt" for "pt-BR"); null when it has neither.
+const std::string* fixedTranslation(const GlossaryTerm& term, std::string_view language)
+{
+    for (const TermTranslation& t : term.translations)
+        if (t.language == language)
+            return &t.text;
+    const std::string_view primary = language.substr(0, language.find('-'));
+    for (const TermTranslation& t : term.translations)
+        if (t.language == primary)
+            return &t.text;
+    return nullptr;
+}
+
+void addOnce(std::vector<FixedTerm>& terms, std::size_t first, std::string source, const std::string& target)
+{
+    for (std::size_t i = first; i < terms.size(); ++i)
+        if (terms[i].source == source)
+            return;
+    terms.push_back({std::move(source), target});
+}
+
+} // namespace
+
+SpanRules SpanPolicy::rulesFor(const TranslationRoute& route) const
 {
     std::shared_ptr<const Rules> rules;
     {
@@ -52,12 +78,30 @@ SpanRules SpanPolicy::rulesFor(TranslationDirection direction) const
     SpanRules out;
     out.privateData = rules->privateData;
     for (const GlossaryTerm& term : rules->glossary) {
-        if (term.english.empty())
-            out.terms.push_back({term.chinese, term.chinese});
-        else if (direction == TranslationDirection::ChineseToEnglish)
-            out.terms.push_back({term.chinese, term.english});
-        else
-            out.terms.push_back({term.english, term.chinese});
+        if (route.english()) {
+            if (term.english.empty())
+                out.terms.push_back({term.chinese, term.chinese});
+            else if (route.toChinese())
+                out.terms.push_back({term.english, term.chinese});
+            else
+                out.terms.push_back({term.chinese, term.english});
+            continue;
+        }
+        const std::string& asIs = term.english.empty() ? term.chinese : term.english;
+        if (!route.toChinese()) {
+            const std::string* fixed = fixedTranslation(term, route.language);
+            out.terms.push_back({term.chinese, fixed ? *fixed : asIs});
+            continue;
+        }
+        // Toward Chinese: every form the term may go out as to this customer.
+        const std::size_t first = out.terms.size();
+        if (route.language == kAnyLanguage) {
+            for (const TermTranslation& t : term.translations)
+                addOnce(out.terms, first, t.text, term.chinese);
+        } else if (const std::string* fixed = fixedTranslation(term, route.language)) {
+            addOnce(out.terms, first, *fixed, term.chinese);
+        }
+        addOnce(out.terms, first, asIs, term.chinese);
     }
     return out;
 }
@@ -74,7 +118,7 @@ TranslationResult GuardedEngine::translate(
     const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const
 {
     const ByteBuffer utf8 = gbkToUtf8(text);
-    const std::vector<ProtectedSpan> spans = findProtectedSpans(utf8, m_policy->rulesFor(route.direction));
+    const std::vector<ProtectedSpan> spans = findProtectedSpans(utf8, m_policy->rulesFor(route));
     // An engine reading XML gets every text escaped, spans or none.
     if (spans.empty() && m_style == PlaceholderStyle::Braces)
         return m_inner->translate(text, route, cancel);

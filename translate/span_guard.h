@@ -19,11 +19,27 @@
 
 namespace liaison {
 
+// A fixed translation of a term into a language other than English.
+struct TermTranslation {
+    std::string language; // a tag as routes carry them: "es", "pt-BR"
+    std::string text;
+};
+
 // A glossary line as the guard uses it, UTF-8: a term with a fixed English,
-// or one kept as it is in every language (`english` empty).
+// or one kept as it is in English (`english` empty), and its fixed
+// translations into other languages.
+//
+// In a conversation in another language the term goes out as that
+// language's fixed translation ("pt" serves "pt-BR"); without one, as its
+// fixed English, the spelling the operator approved for every foreign
+// customer; without that, as it is. Either way it is protected: the engine
+// never sees it. The customer's text is searched for each form the term may
+// go out as in that language, and each comes back as the term; a line whose
+// language the service detects is searched for every form.
 struct GlossaryTerm {
     std::string chinese;
     std::string english;
+    std::vector<TermTranslation> translations = {};
 };
 
 // What the guard protects: the privacy setting and the glossary. Replaced
@@ -45,8 +61,9 @@ public:
     Rules rules() const;
     // Goes up with every change of the rules.
     std::uint64_t revision() const { return m_revision.load(); }
-    // The rules for one direction: terms looked for in its source language.
-    SpanRules rulesFor(TranslationDirection direction) const;
+    // The rules for one route: terms looked for in its source language. An
+    // English route's rules are what they always were.
+    SpanRules rulesFor(const TranslationRoute& route) const;
 
 private:
     mutable std::mutex m_mutex;

@@ -1,24 +1,16 @@
 #include "app/flows/canned_reply_store.h"
 
+#include "app/flows/file_watch.h"
 #include "app/run_then_callback.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QStringList>
 #include <QThreadPool>
-#include <QTimer>
 
 namespace liaison {
 
 namespace {
-
-QString fileName(const GbkText& path)
-{
-    return QDir::current().absoluteFilePath(QString::fromStdString(nativePath(path)));
-}
 
 QString noticeOf(const CannedReplyFile& file, const GbkText& backup)
 {
@@ -62,32 +54,14 @@ CannedReplyStore::CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* par
     , m_path(std::move(path))
     , m_jobs(jobs)
 {
-    m_watcher = new QFileSystemWatcher(this);
-    // An editor saves by writing a new file and renaming it over the old
-    // one: the folder says so, and the file's own watch is gone by then.
-    // Several events come for one save; the file is read once they settle.
-    m_settle = new QTimer(this);
-    m_settle->setSingleShot(true);
-    m_settle->setInterval(100);
-    connect(m_settle, &QTimer::timeout, this, &CannedReplyStore::reload);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
+    m_watch = new FileWatch(m_path, this);
+    connect(m_watch, &FileWatch::settled, this, &CannedReplyStore::reload);
     reload();
-}
-
-void CannedReplyStore::watch()
-{
-    const QString file = fileName(m_path);
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!m_watcher->directories().contains(folder))
-        m_watcher->addPath(folder);
-    if (QFileInfo::exists(file) && !m_watcher->files().contains(file))
-        m_watcher->addPath(file);
 }
 
 void CannedReplyStore::reload()
 {
-    watch();
+    m_watch->watch();
     if (m_reading) {
         m_readAgain = true;
         return;
@@ -169,7 +143,7 @@ bool CannedReplyStore::save(std::vector<CannedReply> replies)
     m_lastFound = true;
     m_index = CannedReplyIndex(m_file.replies());
     m_notice = noticeOf(m_file, m_backup);
-    watch();
+    m_watch->watch();
     emit changed();
     return true;
 }

@@ -11,11 +11,11 @@
 #include <QObject>
 #include <QString>
 
-class QFileSystemWatcher;
 class QThreadPool;
-class QTimer;
 
 namespace liaison {
+
+class FileWatch;
 
 class CannedReplyStore : public QObject {
     Q_OBJECT
@@ -47,7 +47,6 @@ private:
     struct Read;
     void reload();
     void adopt(Read read);
-    void watch();
 
     GbkText m_path;
     QThreadPool& m_jobs;
@@ -61,8 +60,7 @@ private:
     bool m_lastFound = false;
     bool m_loaded = false;
     QString m_notice;
-    QFileSystemWatcher* m_watcher = nullptr;
-    QTimer* m_settle = nullptr;
+    FileWatch* m_watch = nullptr;
 };
 
 } // namespace liaison

@@ -1,5 +1,6 @@
 #include "app/flows/glossary_flow.h"
 
+#include "app/flows/file_watch.h"
 #include "app/run_then_callback.h"
 #include "app/window/canned_replies_page.h"
 #include "text/diagnostic_log.h"
@@ -36,9 +37,29 @@ GlossaryFlow::GlossaryFlow(
 {
     connect(&m_page, &CannedRepliesPage::glossarySaveRequested, this, &GlossaryFlow::save);
     m_page.setGlossaryNotice(QStringLiteral("正在读取术语表…"));
+    m_watch = new FileWatch(m_path, this);
+    connect(m_watch, &FileWatch::settled, this, &GlossaryFlow::reload);
+    reload();
+}
+
+void GlossaryFlow::reload()
+{
+    m_watch->watch();
+    if (m_reading) {
+        m_readAgain = true;
+        return;
+    }
+    m_reading = true;
     runThenCallback(
         m_jobs, this, [path = m_path] { return readGlossaryFile(path); },
-        [this](GlossaryLoad load) { adopt(std::move(load)); });
+        [this](GlossaryLoad load) {
+            m_reading = false;
+            adopt(std::move(load));
+            if (m_readAgain) {
+                m_readAgain = false;
+                reload();
+            }
+        });
 }
 
 QString GlossaryFlow::noticeOf(const Glossary& glossary) const
@@ -50,7 +71,7 @@ QString GlossaryFlow::noticeOf(const Glossary& glossary) const
     for (const int line : glossary.unreadableLines)
         numbers << QString::number(line);
     return QStringLiteral(
-        "术语表共 %1 条；第 %2 行无法读取（不是 UTF-8 文字、没有术语、多于两列或术语重复），已原样保留")
+        "术语表共 %1 条；第 %2 行无法读取（不是 UTF-8 文字、没有术语、第三列起不是“语言=译法”或术语重复），已原样保留")
         .arg(glossary.entries.size())
         .arg(numbers.join(QStringLiteral("、")));
 }
@@ -59,8 +80,12 @@ void GlossaryFlow::apply(const Glossary& glossary)
 {
     std::vector<GlossaryTerm> terms;
     terms.reserve(glossary.entries.size());
-    for (const GlossaryEntry& entry : glossary.entries)
-        terms.push_back({entry.chinese, entry.english});
+    for (const GlossaryEntry& entry : glossary.entries) {
+        GlossaryTerm term{entry.chinese, entry.english};
+        for (const GlossaryTranslation& translation : entry.translations)
+            term.translations.push_back({translation.language, translation.text});
+        terms.push_back(std::move(term));
+    }
     m_spans->setGlossary(std::move(terms));
     // Counts and line numbers only: the terms are the operator's text.
     std::string lines;
@@ -71,22 +96,45 @@ void GlossaryFlow::apply(const Glossary& glossary)
             + (lines.empty() ? "" : "; unreadable lines " + lines));
 }
 
+void GlossaryFlow::show(const QString& text, bool editable)
+{
+    m_page.setGlossaryText(text, editable);
+    m_shown = m_page.glossaryText(); // as the editor gives it back
+}
+
 void GlossaryFlow::adopt(GlossaryLoad load)
 {
+    const bool refused = load.refusal != FileRefusal::None && load.refusal != FileRefusal::Missing;
+    if (m_loaded && !refused && !m_refused && load.bytes == m_bytes)
+        return; // another file of the folder changed, or our own save
+    // What the editor shows of the file: anything else is the operator's
+    // unsaved work, which a change on disk must not wipe out.
+    const bool edited = m_loaded && m_page.glossaryText() != m_shown;
+    const bool first = !m_loaded;
     m_loaded = true;
-    m_refused = load.refusal != FileRefusal::None && load.refusal != FileRefusal::Missing;
-    if (m_refused) {
-        diag::warning("glossary", "glossary file " + describeRefusal(FileRead{{}, load.refusal, load.error}));
-        m_page.setGlossaryText(QString(), false);
+    if (refused) {
+        if (!m_refused || first)
+            diag::warning("glossary", "glossary file " + describeRefusal(FileRead{{}, load.refusal, load.error}));
+        m_refused = true;
         m_refusalNotice = refusalNotice(load.refusal);
+        if (!first)
+            m_refusalNotice += QStringLiteral("；仍按上次读取的术语翻译");
+        if (!edited)
+            show(QString(), false);
         m_page.setGlossaryNotice(m_refusalNotice);
         emit adopted();
         return;
     }
+    m_refused = false;
     m_bytes = std::move(load.bytes);
     apply(load.glossary);
-    m_page.setGlossaryText(QString::fromStdString(glossaryEditorText(m_bytes)), true);
-    m_page.setGlossaryNotice(noticeOf(load.glossary));
+    QString notice = noticeOf(load.glossary);
+    if (edited)
+        notice = QStringLiteral("术语表.txt 已在别处修改，新术语已生效；编辑框里是你未保存的修改，保存将以它为准。")
+            + notice;
+    else
+        show(QString::fromStdString(glossaryEditorText(m_bytes)), true);
+    m_page.setGlossaryNotice(notice);
     emit adopted();
 }
 
@@ -111,7 +159,7 @@ void GlossaryFlow::save()
             m_bytes = bytes;
             const Glossary glossary = parseGlossary(m_bytes);
             apply(glossary);
-            m_page.setGlossaryText(QString::fromStdString(glossaryEditorText(m_bytes)), true);
+            show(QString::fromStdString(glossaryEditorText(m_bytes)), true);
             m_page.setGlossaryNotice(QStringLiteral("已保存。") + noticeOf(glossary));
             emit adopted();
         });

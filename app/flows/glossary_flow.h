@@ -1,11 +1,15 @@
 #pragma once
 // The glossary of this run: "术语表.txt" in the working folder, read at
-// start on the 常用语 pool (a FIFO, a file too large or one that is not
-// text never holds the window), its terms handed to the span policy the
-// engines share, and shown on the 常用语 page for editing. 保存术语表
-// writes the page's text atomically on the same pool; lines the operator
-// left alone go back byte for byte, and the terms take effect at once.
-// A refused file is never written over. UI thread only.
+// start and again whenever it changes on disk, on the 常用语 pool (a FIFO,
+// a file too large or one that is not text never holds the window), its
+// terms handed to the span policy the engines share (the chains then keep
+// no answer made under the old terms), and shown on the 常用语 page for
+// editing. 保存术语表 writes the page's text atomically on the same pool;
+// lines the operator left alone go back byte for byte, and the terms take
+// effect at once. A refused file is never written over; the terms last read
+// stay in force. A change on disk while the operator has unsaved edits on
+// the page puts the file's terms in force but leaves the edits in the
+// editor, and says so. UI thread only.
 
 #include "storage/glossary.h"
 #include "translate/span_guard.h"
@@ -19,6 +23,7 @@ class QThreadPool;
 namespace liaison {
 
 class CannedRepliesPage;
+class FileWatch;
 
 class GlossaryFlow : public QObject {
     Q_OBJECT
@@ -36,8 +41,10 @@ signals:
     void adopted();
 
 private:
+    void reload();
     void adopt(GlossaryLoad load);
     void apply(const Glossary& glossary);
+    void show(const QString& text, bool editable);
     QString noticeOf(const Glossary& glossary) const;
 
     CannedRepliesPage& m_page;
@@ -48,7 +55,11 @@ private:
     bool m_loaded = false;
     bool m_refused = false;
     QString m_refusalNotice;
+    QString m_shown; // what the editor was last given
     bool m_saving = false;
+    bool m_reading = false;   // a read is under way
+    bool m_readAgain = false; // the file changed while it was
+    FileWatch* m_watch = nullptr;
 };
 
 } // namespace liaison

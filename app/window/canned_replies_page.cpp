@@ -142,10 +142,12 @@ void CannedRepliesPage::build()
     m_glossary->setObjectName(QStringLiteral("glossaryEditor"));
     m_glossary->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_glossary->setTabStopDistance(m_glossary->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 12);
-    m_glossary->setPlaceholderText(
-        QStringLiteral("每行一个术语。\n品牌、型号原样保留：iPhone 15\n固定译法，中文与英文之间用 Tab："
-                       "\n小米手环8<Tab>Mi Band 8\n# 开头的行是注释"));
-    m_glossary->setToolTip(QStringLiteral("术语在翻译时原样保留，或按固定译法翻译（双向）"));
+    m_glossary->setPlaceholderText(QStringLiteral(
+        "每行一个术语。\n品牌、型号原样保留：iPhone 15\n固定译法，中文与英文之间用 Tab："
+        "\n小米手环8<Tab>Mi Band 8\n其他语言的译法接在英文后，每种一列：\n小米手环8<Tab>Mi Band 8<Tab>es=Pulsera Mi 8"
+        "\n# 开头的行是注释"));
+    m_glossary->setToolTip(QStringLiteral("术语在翻译时原样保留，或按固定译法翻译（双向）；"
+                                          "某种语言没有译法时用英文译法，也没有英文时原样保留"));
     m_glossarySave = button(QStringLiteral("保存术语表"), "glossarySaveButton", this);
     m_glossaryNotice = new QLabel(this);
     m_glossaryNotice->setObjectName(QStringLiteral("glossaryNoticeLabel"));

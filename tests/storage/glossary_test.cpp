@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +29,39 @@ TEST(GlossaryTest, TermsCommentsAndUnreadableLines)
         = {{"小米手环8", "Mi Band 8"}, {"iPhone", ""}, {"Liaison", ""}, {"小米", "Xiaomi"}};
     EXPECT_EQ(glossary.entries, expected);
     EXPECT_EQ(glossary.unreadableLines, (std::vector<int>{6, 7, 8, 9}));
+}
+
+// Fixed translations into other languages follow the English as
+// "tag=text" fields; anything else past the English makes the line
+// unreadable, as a third column always did.
+TEST(GlossaryTest, FixedTranslationsIntoOtherLanguages)
+{
+    using T = std::vector<GlossaryTranslation>;
+    const struct {
+        const char* line;
+        std::optional<GlossaryEntry> expected; // nothing: unreadable
+    } rows[] = {
+        {"小米手环8\tMi Band 8\tes=Pulsera Mi 8\tpt-BR=Pulseira Mi 8",
+            GlossaryEntry{"小米手环8", "Mi Band 8", T{{"es", "Pulsera Mi 8"}, {"pt-BR", "Pulseira Mi 8"}}}},
+        {"Liaison\t\tru=Лиэзон", GlossaryEntry{"Liaison", "", T{{"ru", "Лиэзон"}}}},
+        {"退款\tRefund\t es = Reembolso \r", GlossaryEntry{"退款", "Refund", T{{"es", "Reembolso"}}}},
+        {"a\tb\tes=x\tes=y", std::nullopt},      // a language twice
+        {"a\tb\ten=x", std::nullopt},            // English has its column
+        {"a\tb\tes=", std::nullopt},             // no text
+        {"a\tb\tES=x", std::nullopt},            // not a tag as the file writes one
+        {"a\tb\tes=x\tnote", std::nullopt},      // a field that is no translation
+        {"a\tes=x", GlossaryEntry{"a", "es=x"}}, // the second column is always English
+    };
+    for (const auto& row : rows) {
+        const Glossary glossary = parseGlossary(row.line);
+        if (row.expected) {
+            EXPECT_TRUE(glossary.unreadableLines.empty()) << row.line;
+            EXPECT_EQ(glossary.entries, std::vector<GlossaryEntry>{*row.expected}) << row.line;
+        } else {
+            EXPECT_TRUE(glossary.entries.empty()) << row.line;
+            EXPECT_EQ(glossary.unreadableLines, std::vector<int>{1}) << row.line;
+        }
+    }
 }
 
 // The page edits the file as text: what the operator did not touch goes

@@ -177,6 +177,56 @@ TEST(SpanGuardTest, NothingToProtectAndThePrivacySetting)
     EXPECT_EQ(gbkToUtf8(back.text), "my 小米手环8 broke");
 }
 
+// The glossary in a conversation of another language: the term goes out
+// as that language's fixed translation, else as its fixed English, else as
+// it is, never unprotected; the customer's text gives back the term for
+// each form it may go out as. English routes keep their rules.
+TEST(SpanGuardTest, FixedTermsFollowTheConversationsLanguage)
+{
+    SpanPolicy policy({true,
+        {{"小米手环8", "Mi Band 8", {{"es", "Pulsera Mi 8"}, {"pt", "Pulseira Mi 8"}}}, {"退款", "Refund"},
+            {"Liaison", "", {{"ru", "Лиэзон"}}}}});
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    const auto pairsOf = [&](const TranslationRoute& route) {
+        Pairs out;
+        for (const FixedTerm& term : policy.rulesFor(route).terms)
+            out.emplace_back(term.source, term.target);
+        return out;
+    };
+    const auto out = TranslationDirection::ChineseToEnglish;
+    const auto in = TranslationDirection::EnglishToChinese;
+    const struct {
+        TranslationRoute route;
+        Pairs expected;
+    } rows[] = {
+        {{out}, {{"小米手环8", "Mi Band 8"}, {"退款", "Refund"}, {"Liaison", "Liaison"}}},
+        {{in}, {{"Mi Band 8", "小米手环8"}, {"Refund", "退款"}, {"Liaison", "Liaison"}}},
+        {{out, "es"}, {{"小米手环8", "Pulsera Mi 8"}, {"退款", "Refund"}, {"Liaison", "Liaison"}}},
+        {{out, "pt-BR"}, {{"小米手环8", "Pulseira Mi 8"}, {"退款", "Refund"}, {"Liaison", "Liaison"}}},
+        {{out, "ru"}, {{"小米手环8", "Mi Band 8"}, {"退款", "Refund"}, {"Liaison", "Лиэзон"}}},
+        {{in, "es"},
+            {{"Pulsera Mi 8", "小米手环8"}, {"Mi Band 8", "小米手环8"}, {"Refund", "退款"}, {"Liaison", "Liaison"}}},
+        {{in, "ru"}, {{"Mi Band 8", "小米手环8"}, {"Refund", "退款"}, {"Лиэзон", "Liaison"}, {"Liaison", "Liaison"}}},
+        {{in, kAnyLanguage},
+            {{"Pulsera Mi 8", "小米手环8"}, {"Pulseira Mi 8", "小米手环8"}, {"Mi Band 8", "小米手环8"},
+                {"Refund", "退款"}, {"Лиэзон", "Liaison"}, {"Liaison", "Liaison"}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(pairsOf(row.route), row.expected) << (row.route.toChinese() ? "in " : "out ") << row.route.language;
+
+    // Through the engine: the guard reads the route's language, not only
+    // its direction.
+    LoopbackServer server;
+    const ServiceFake google = serviceFakes().front();
+    MisbehavingService service(server, google);
+    const GuardedEngine engine(
+        google.make(server.baseUrl()), std::make_shared<const SpanPolicy>(policy.rules()), PlaceholderStyle::Braces);
+    const TranslationResult result = engine.translate(gbk("小米手环8 已发货"), TranslationRoute(out, "es"), nullptr);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(service.sent().back(), "{1} 已发货");
+    EXPECT_EQ(gbkToUtf8(result.text), "Pulsera Mi 8 已发货");
+}
+
 // A damaged answer sends the chain on to its next engine; all damaged,
 // the panes are told in words and nothing comes back to be sent.
 TEST(SpanGuardTest, TheChainMovesOnPastADamagedAnswer)

@@ -7,6 +7,7 @@
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
 #include "app/window/canned_replies_page.h"
+#include "storage/glossary.h"
 #include "text/codepage.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace liaison;
 using namespace liaison::test;
@@ -387,6 +391,81 @@ TEST_F(CannedWindowTest, GlossaryPageSavesTheFileAndTheTermsHoldAtOnce)
     c.customerOriginalBox->setText(gbk("my Mi Band 8 broke"));
     ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
     EXPECT_EQ(utf8(c.customerTranslationBox->text()), "[zh-CN]my 小米手环8 broke");
+}
+
+// The glossary edited outside the program: each change on disk is read
+// again and in force at once (the chain asks anew for a text it answered
+// under the old terms); a FIFO or a file too large put in its place is
+// refused in words, never waited on, and the terms last read hold; the
+// operator's unsaved edits on the page outlive a change on disk.
+TEST_F(CannedWindowTest, GlossaryChangedOnDiskIsReadAgain)
+{
+    namespace fs = std::filesystem;
+    const std::string path = programDir.file("术语表.txt");
+    // Each put in place as a whole, by a rename, so no read sees half of it.
+    const std::string next = programDir.file("next.tmp");
+    const auto replaceWith = [&](std::string_view bytes) {
+        TempProgramDir::writeNative(next, bytes);
+        fs::rename(next, path);
+    };
+    TempProgramDir::writeNative(path, "小米手环8\tMi Band 8\n");
+    const Controls& c = start();
+    CannedRepliesPage& page = *c.cannedRepliesPage;
+    page.build();
+    auto* notice = page.findChild<QLabel*>(QStringLiteral("glossaryNoticeLabel"));
+    auto* editor = page.findChild<QPlainTextEdit*>(QStringLiteral("glossaryEditor"));
+    ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QStringLiteral("共 1 条")); }))
+        << notice->text().toStdString();
+
+    const auto translated = [&](const char* expected) {
+        c.inputBox->setText(GbkText());
+        c.inputBox->setText(gbk("小米手环8 坏了"));
+        return waitUntil([&] { return utf8(c.myTranslationBox->text()) == expected; });
+    };
+    ASSERT_TRUE(translated("[en]Mi Band 8 坏了")) << utf8(c.myTranslationBox->text());
+
+    // As an editor saves: a new file renamed over the old one.
+    replaceWith("# 改过\n小米手环8\tMi Band Eight\n");
+    ASSERT_TRUE(waitUntil([&] { return editor->toPlainText().contains(QStringLiteral("Mi Band Eight")); }));
+    EXPECT_TRUE(translated("[en]Mi Band Eight 坏了")) << utf8(c.myTranslationBox->text());
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* notice;
+    } hostile[] = {
+        {"FIFO", [&] { ASSERT_EQ(::mkfifo(next.c_str(), 0600), 0); }, "不是普通文件"},
+        {"too large",
+            [&] {
+                TempProgramDir::writeNative(next, "小米手环8\tMi Band\n");
+                fs::resize_file(next, kGlossaryMaxBytes + 1);
+            },
+            "超过 1 MB"},
+    };
+    for (const auto& row : hostile) {
+        SCOPED_TRACE(row.name);
+        row.make();
+        const fs::file_type type = fs::status(next).type();
+        fs::rename(next, path);
+        ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QString::fromUtf8(row.notice)); }))
+            << notice->text().toStdString();
+        EXPECT_TRUE(notice->text().contains(QStringLiteral("仍按上次读取的术语"))) << notice->text().toStdString();
+        EXPECT_TRUE(editor->isReadOnly());
+        EXPECT_TRUE(translated("[en]Mi Band Eight 坏了")) << utf8(c.myTranslationBox->text());
+        EXPECT_EQ(fs::status(path).type(), type) << "written over";
+    }
+
+    // Back to a file; then a change on disk while the operator is editing.
+    replaceWith("小米手环8\tMi Band 8\n");
+    ASSERT_TRUE(waitUntil([&] { return !editor->isReadOnly(); }));
+    EXPECT_TRUE(translated("[en]Mi Band 8 坏了")) << utf8(c.myTranslationBox->text());
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("iPhone 15\n"));
+    replaceWith("小米手环8\tMi Band Pro\n");
+    ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QStringLiteral("未保存")); }))
+        << notice->text().toStdString();
+    EXPECT_EQ(editor->toPlainText(), QStringLiteral("小米手环8\tMi Band 8\niPhone 15\n"));
+    EXPECT_TRUE(translated("[en]Mi Band Pro 坏了")) << utf8(c.myTranslationBox->text());
 }
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "account_fixture.h"
 #include "app/controls/label.h"
 #include "app/controls/period_timer.h"
+#include "app/window/canned_replies_page.h"
 #include "app/window/customer_language_box.h"
 #include "support/temp_program_dir.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
@@ -190,6 +192,32 @@ TEST_F(CustomerLanguageWindowTest, CannedReplyGivesItsTextInTheConversationsLang
     // No Spanish text: the engines translate it, its English is not used.
     insert("/ship");
     ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "[es]今天发货"; }));
+}
+
+// The glossary in a Spanish conversation: the term goes out as its fixed
+// Spanish, never to the engine, and the customer's Spanish form shows as
+// the operator's term.
+TEST_F(CustomerLanguageWindowTest, GlossaryTermsTakeTheConversationsLanguage)
+{
+    TempProgramDir::writeNative(programDir.file("客户语言.ini"), "acct\tes\t\r\n");
+    TempProgramDir::writeNative(programDir.file("术语表.txt"), "小米手环8\tMi Band 8\tes=Pulsera Mi 8\n");
+    const Controls& c = startAndLookUp();
+    ASSERT_TRUE(waitUntil([&] { return automaticEntry() == QStringLiteral("自动（西班牙语）"); }));
+    c.cannedRepliesPage->build();
+    auto* notice = c.cannedRepliesPage->findChild<QLabel*>(QStringLiteral("glossaryNoticeLabel"));
+    ASSERT_TRUE(waitUntil([&] { return notice->text().contains(QStringLiteral("共 1 条")); }));
+
+    c.inputBox->setText(gbk("小米手环8 坏了"));
+    ASSERT_TRUE(waitUntil([&] { return utf8(c.myTranslationBox->text()) == "[es]Pulsera Mi 8 坏了"; }))
+        << utf8(c.myTranslationBox->text());
+    customerWrites("Hola, mi Pulsera Mi 8 todavía no ha llegado a casa");
+    ASSERT_TRUE(waitUntil([&] { return !c.customerTranslationBox->text().empty(); }));
+    EXPECT_NE(utf8(c.customerTranslationBox->text()).find("mi 小米手环8 todavía"), std::string::npos)
+        << utf8(c.customerTranslationBox->text());
+    for (const FakeTranslator::Ask& ask : translator.asks()) {
+        EXPECT_EQ(ask.second.find("小米手环8"), std::string::npos) << ask.second;
+        EXPECT_EQ(ask.second.find("Pulsera"), std::string::npos) << ask.second;
+    }
 }
 
 } // namespace
