@@ -295,6 +295,8 @@ void Program::addCustomerLanguage(const EngineSettings& engineSettings)
     m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
     m_customerLanguage->setEnglishOnly(engineSettings.customerLanguage == "english");
     m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
+    // The memory's list on the 常用语 page follows the conversation's language.
+    m_customerLanguage->setChangedHandler([memory = m_memory.get()] { memory->languageChanged(); });
     c.customerLanguageBox->setLanguages(offeredLanguages(engineSettings));
     m_customerLanguage->attachWindow(
         c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
