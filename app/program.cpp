@@ -48,6 +48,7 @@
 #include "translate/engine_settings.h"
 #include "translate/translation_client.h"
 #include "translate/translation_panes.h"
+#include "translate/translation_result.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -155,7 +156,10 @@ Program::Program(ProgramHooks hooks)
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
     m_pollWorld->view.setCustomerLineHandler([flow = m_customerLanguage.get()](const LanguageDetection& line) {
         flow->noteCustomerLine(line);
-        return isRightToLeftLanguage(flow->lineLanguage());
+        // A line left to the service to detect is the conversation's until
+        // it answers, as in the customer's pane.
+        const std::string language = flow->lineLanguage();
+        return isRightToLeftLanguage(language == kAnyLanguage ? flow->conversationLanguage() : language);
     });
     m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());
