@@ -244,7 +244,10 @@ std::optional<EngineLanguages> libreTranslateLanguagesFrom(std::string_view answ
 
     std::vector<LearntEngineLanguage> rows;
     for (const Served& language : served) {
-        if (isChinese(language.code) || equalsIgnoringCase(language.code, kAnyLanguage))
+        // Chinese in any form is the operator's side, never the customer's.
+        const std::string_view primary = std::string_view(language.code).substr(0, language.code.find('-'));
+        if (equalsIgnoringCase(primary, chineseCode.substr(0, chineseCode.find('-')))
+            || equalsIgnoringCase(language.code, kAnyLanguage))
             continue;
         const bool source = std::any_of(language.targets.begin(), language.targets.end(), isChinese);
         const bool target = intoFromChinese(language.code);
