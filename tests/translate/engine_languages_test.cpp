@@ -220,29 +220,29 @@ TEST(LibreTranslateServedLanguages, ReadsThePairsAroundChinese)
         {"code":"ja","name":"Japanese","targets":["en"]},
         {"code":"zh-Hant","name":"Chinese, traditional","targets":["zh-Hans"]}])";
     const std::optional<EngineLanguages> table = libreTranslateLanguagesFrom(served, "zh-Hans");
-ASSERT_TRUE(table.has_value());
-const struct {
-    const char* language;
-    const char* source; // "" when not offered
-    const char* target;
-} rows[] = {{"en", "en", "en"}, {"ka", "", "ka"}, {"no", "nb", "nb"}, {"ja", "", ""}, {"es", "", ""},
-    {"auto", "auto", ""}, {"zh-Hans", "", ""}, {"zh-Hant", "", ""}};
-for (const auto& row : rows) {
-    EXPECT_EQ(table->sourceCode(row.language).value_or(""), row.source) << row.language;
-    EXPECT_EQ(table->targetCode(row.language).value_or(""), row.target) << row.language;
-}
-EXPECT_EQ(table->languages(), (std::vector<std::string>{"en", "nb", "no"}));
-// A copy keeps its codes when the first is gone.
-std::optional<EngineLanguages> copy = table;
-const std::optional<EngineLanguages> fresh = libreTranslateLanguagesFrom(served, "zh-Hans");
-copy = *fresh;
-EXPECT_EQ(copy->sourceCode("en").value_or(""), "en");
+    ASSERT_TRUE(table.has_value());
+    const struct {
+        const char* language;
+        const char* source; // "" when not offered
+        const char* target;
+    } rows[] = {{"en", "en", "en"}, {"ka", "", "ka"}, {"no", "nb", "nb"}, {"ja", "", ""}, {"es", "", ""},
+        {"auto", "auto", ""}, {"zh-Hans", "", ""}, {"zh-Hant", "", ""}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(table->sourceCode(row.language).value_or(""), row.source) << row.language;
+        EXPECT_EQ(table->targetCode(row.language).value_or(""), row.target) << row.language;
+    }
+    EXPECT_EQ(table->languages(), (std::vector<std::string>{"en", "nb", "no"}));
+    // A copy keeps its codes when the first is gone.
+    std::optional<EngineLanguages> copy = table;
+    const std::optional<EngineLanguages> fresh = libreTranslateLanguagesFrom(served, "zh-Hans");
+    copy = *fresh;
+    EXPECT_EQ(copy->sourceCode("en").value_or(""), "en");
 
-// Anything but that shape keeps the usual table.
-for (const char* answer : {"", "not json", "{}", "[]", R"({"error":"x"})", R"([{"code":"en"}])",
-         R"([{"code":1,"targets":[]}])", R"([{"code":"en","targets":"zh"}])", R"([{"code":"en","targets":[1]}])",
-         R"([{"code":"","targets":[]}])", R"([{"code":"en","targets":["zh"]},"zh"])", R"([{"code":"en","tar)"})
-    EXPECT_FALSE(libreTranslateLanguagesFrom(answer, "zh").has_value()) << answer;
+    // Anything but that shape keeps the usual table.
+    for (const char* answer : {"", "not json", "{}", "[]", R"({"error":"x"})", R"([{"code":"en"}])",
+             R"([{"code":1,"targets":[]}])", R"([{"code":"en","targets":"zh"}])", R"([{"code":"en","targets":[1]}])",
+             R"([{"code":"","targets":[]}])", R"([{"code":"en","targets":["zh"]},"zh"])", R"([{"code":"en","tar)"})
+        EXPECT_FALSE(libreTranslateLanguagesFrom(answer, "zh").has_value()) << answer;
 }
 
 // How the server answers /languages.
