@@ -117,7 +117,7 @@ Program::Program(ProgramHooks hooks)
     m_memory->attachWindow(*m_panes, *c.inputBox, *c.forgetMemoryButton, *m_cannedReplies);
     m_panesFlow = std::make_unique<PanesFlow>(c, *m_panes, *m_memory);
     m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
-    m_memory->setLanguage([flow = m_customerLanguage.get()] { return flow->conversationLanguage(); });
+    m_memory->followLanguageOf(*m_customerLanguage);
     m_customerLanguage->attachWindow(
         c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
             panes->setCustomerLanguages(line, conversation);
@@ -132,7 +132,7 @@ Program::Program(ProgramHooks hooks)
     m_pollWorld = std::make_shared<PollWorld>(m_relay, m_bridge, m_window.get(), m_hooks.sounds, m_clock);
     m_pollWorld->view.setCustomerLineHandler([flow = m_customerLanguage.get()](const LanguageDetection& line) {
         flow->noteCustomerLine(line);
-        return isRightToLeftLanguage(flow->lineLanguage());
+        return flow->lineReadsRightToLeft();
     });
     m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, *m_jobs, m_requests);
     m_send->setPanes(m_panes.get());

@@ -1,5 +1,6 @@
 #include "translate/engine_languages.h"
 
+#include <nlohmann/json.hpp>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
@@ -42,6 +43,23 @@ EngineLanguages::EngineLanguages(const char* engine, std::vector<EngineLanguage>
     : m_engine(engine)
     , m_rows(std::move(rows))
 {
+}
+
+EngineLanguages EngineLanguages::learnt(const char* engine, const std::vector<LearntEngineLanguage>& rows)
+{
+    EngineLanguages table(engine, std::vector<EngineLanguage>{});
+    auto codes = std::make_shared<std::deque<std::string>>();
+    // A deque's elements stay where they are as it grows: the rows point into them.
+    const auto keep = [&codes](const std::string& code) -> const char* {
+        if (code.empty())
+            return nullptr;
+        codes->push_back(code);
+        return codes->back().c_str();
+    };
+    for (const LearntEngineLanguage& row : rows)
+        table.m_rows.push_back({keep(row.language), keep(row.source), keep(row.target)});
+    table.m_codes = std::move(codes);
+    return table;
 }
 
 const EngineLanguage* EngineLanguages::find(std::string_view language) const
@@ -187,6 +205,65 @@ const EngineLanguages& libreTranslateLanguages()
         return rows;
     }());
     return table;
+}
+
+std::optional<EngineLanguages> libreTranslateLanguagesFrom(std::string_view answer, std::string_view chineseCode)
+{
+    const auto list = nlohmann::json::parse(answer, nullptr, /*allow_exceptions=*/false);
+    if (!list.is_array() || list.empty())
+        return std::nullopt;
+    struct Served {
+        std::string code;
+        std::vector<std::string> targets;
+    };
+    std::vector<Served> served;
+    const std::vector<std::string>* chineseTargets = nullptr;
+    for (const auto& entry : list) {
+        if (!entry.is_object() || !entry.contains("code") || !entry["code"].is_string() || !entry.contains("targets")
+            || !entry["targets"].is_array())
+            return std::nullopt;
+        Served language{entry["code"].get<std::string>(), {}};
+        for (const auto& target : entry["targets"]) {
+            if (!target.is_string())
+                return std::nullopt;
+            language.targets.push_back(target.get<std::string>());
+        }
+        if (language.code.empty())
+            return std::nullopt;
+        served.push_back(std::move(language));
+    }
+    const auto isChinese = [chineseCode](std::string_view code) { return equalsIgnoringCase(code, chineseCode); };
+    for (const Served& language : served)
+        if (isChinese(language.code))
+            chineseTargets = &language.targets;
+    const auto intoFromChinese = [&](const std::string& code) {
+        return chineseTargets
+            && std::any_of(chineseTargets->begin(), chineseTargets->end(),
+                [&](const std::string& target) { return equalsIgnoringCase(target, code); });
+    };
+
+    std::vector<LearntEngineLanguage> rows;
+    for (const Served& language : served) {
+        // Chinese in any form is the operator's side, never the customer's.
+        const std::string_view primary = std::string_view(language.code).substr(0, language.code.find('-'));
+        if (equalsIgnoringCase(primary, chineseCode.substr(0, chineseCode.find('-')))
+            || equalsIgnoringCase(language.code, kAnyLanguage))
+            continue;
+        const bool source = std::any_of(language.targets.begin(), language.targets.end(), isChinese);
+        const bool target = intoFromChinese(language.code);
+        if (!source && !target)
+            continue;
+        LearntEngineLanguage row{language.code, source ? language.code : "", target ? language.code : ""};
+        rows.push_back(row);
+        // The program's Norwegian is "no", the server's Bokmål "nb".
+        if (equalsIgnoringCase(language.code, "nb")) {
+            row.language = "no";
+            rows.push_back(std::move(row));
+        }
+    }
+    if (std::any_of(rows.begin(), rows.end(), [](const LearntEngineLanguage& row) { return !row.source.empty(); }))
+        rows.push_back({kAnyLanguage, "auto", ""});
+    return EngineLanguages::learnt("LibreTranslate", rows);
 }
 
 } // namespace liaison

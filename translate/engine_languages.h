@@ -10,6 +10,8 @@
 
 #include "translate/translation_result.h"
 
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,10 +28,19 @@ struct EngineLanguage {
     const char* target;
 };
 
+// A row of a table learnt at run time: "" for a code it has not.
+struct LearntEngineLanguage {
+    std::string language;
+    std::string source;
+    std::string target;
+};
+
 class EngineLanguages {
 public:
     // `engine` is an ASCII tag for the log ("DeepL").
     EngineLanguages(const char* engine, std::vector<EngineLanguage> rows);
+    // A table that keeps its own copy of the codes.
+    static EngineLanguages learnt(const char* engine, const std::vector<LearntEngineLanguage>& rows);
 
     // The engine's code for a language on the customer's side of a route
     // ("pt-BR" falls back to "pt"); nullopt when it does not offer it.
@@ -52,6 +63,8 @@ private:
 
     const char* m_engine;
     std::vector<EngineLanguage> m_rows;
+    // The codes the rows point into, for a learnt table (shared by copies).
+    std::shared_ptr<const std::deque<std::string>> m_codes;
 };
 
 const EngineLanguages& googleLanguages();
@@ -61,5 +74,12 @@ const EngineLanguages& deeplLanguages();
 const EngineLanguages& baiduLanguages();
 // LibreTranslate's usual models; a server may offer fewer or more.
 const EngineLanguages& libreTranslateLanguages();
+// A LibreTranslate server's own word, its answer to GET /languages
+// ([{"code":"es","name":"Spanish","targets":["en","zh"]}, ...]), as its
+// table around Chinese (`chineseCode`, the engine's setting): a language is a
+// source when Chinese is among its targets, a target when it is among
+// Chinese's, "auto" a source as with every engine. Nothing when the answer is
+// not that shape or names no language.
+std::optional<EngineLanguages> libreTranslateLanguagesFrom(std::string_view answer, std::string_view chineseCode);
 
 } // namespace liaison

@@ -1,22 +1,70 @@
 #include "translate/libretranslate_engine.h"
 
 #include "text/codepage.h"
+#include "text/diagnostic_log.h"
 #include "translate/engine_languages.h"
 
 #include <nlohmann/json.hpp>
 
+#include <mutex>
+#include <optional>
+
 namespace liaison {
+
+// The server's table once asked; set once, under the lock, then never
+// changed, so a reference to it stays good.
+struct LibreTranslateEngine::ServedLanguages {
+    std::mutex mutex;
+    bool asked = false;
+    std::optional<EngineLanguages> table;
+};
 
 LibreTranslateEngine::LibreTranslateEngine(LibreTranslateSettings settings)
     : m_settings(std::move(settings))
+    , m_served(std::make_shared<ServedLanguages>())
 {
     while (m_settings.baseUrl.ends_with('/'))
         m_settings.baseUrl.pop_back();
 }
 
+const EngineLanguages& LibreTranslateEngine::languages() const
+{
+    std::lock_guard lock(m_served->mutex);
+    return m_served->table ? *m_served->table : libreTranslateLanguages();
+}
+
 bool LibreTranslateEngine::offers(const TranslationRoute& route, std::string* why) const
 {
-    return libreTranslateLanguages().offers(route, why);
+    return languages().offers(route, why);
+}
+
+void LibreTranslateEngine::prepare(const std::shared_ptr<CancelToken>& cancel) const
+{
+    // Held through the ask: the other workers' first requests wait for the
+    // same answer rather than ask again.
+    std::lock_guard lock(m_served->mutex);
+    if (m_served->asked)
+        return;
+    const HttpResult http
+        = httpFetch(GbkText(m_settings.baseUrl + "/languages"), engineHttpOptions(m_settings.proxy, cancel));
+    if (http.failure == HttpFailure::Cancelled)
+        return;
+    m_served->asked = true;
+    std::string problem;
+    if (!http.responded)
+        problem = describe(http.failure);
+    else if (http.status < 200 || http.status > 299)
+        problem = "status " + std::to_string(http.status);
+    else if (std::optional<EngineLanguages> table = libreTranslateLanguagesFrom(http.body, m_settings.chineseCode))
+        m_served->table.emplace(std::move(*table));
+    else
+        problem = "not a list of languages";
+    if (!problem.empty()) {
+        diag::warning("libretranslate", "the server's languages not read (" + problem + "); the usual ones are used");
+        return;
+    }
+    diag::info("libretranslate",
+        "the server's languages are used: " + std::to_string(m_served->table->languages().size()) + " both ways");
 }
 
 TranslationResult LibreTranslateEngine::translate(
@@ -25,8 +73,9 @@ TranslationResult LibreTranslateEngine::translate(
     if (text.empty())
         return {};
     const bool toChinese = route.toChinese();
-    const std::optional<std::string> customer = toChinese ? libreTranslateLanguages().sourceCode(route.language)
-                                                          : libreTranslateLanguages().targetCode(route.language);
+    const EngineLanguages& table = languages();
+    const std::optional<std::string> customer
+        = toChinese ? table.sourceCode(route.language) : table.targetCode(route.language);
     if (!customer)
         return unsupportedRoute(displayName(), route);
     nlohmann::json request = {

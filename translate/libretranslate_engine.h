@@ -1,9 +1,14 @@
 #pragma once
 // A LibreTranslate server: POST <base>/translate with a JSON body, answer
 // {"translatedText": ...}; errors {"error": ...} with 400, 403 (the key) or
-// 429. Any thread; no state between requests.
+// 429. The languages are the server's own (GET <base>/languages, asked once
+// by prepare()) or, until then or when that fails, the usual ones
+// (libreTranslateLanguages). Any thread.
 
+#include "translate/engine_languages.h"
 #include "translate/translation_engine.h"
+
+#include <memory>
 
 namespace liaison {
 
@@ -22,9 +27,16 @@ public:
     TranslationResult translate(
         const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
     bool offers(const TranslationRoute& route, std::string* why) const override;
+    // Asks the server for its languages, once; a cancelled ask is made again
+    // with the next request.
+    void prepare(const std::shared_ptr<CancelToken>& cancel) const override;
 
 private:
+    struct ServedLanguages;
+    const EngineLanguages& languages() const;
+
     LibreTranslateSettings m_settings;
+    std::shared_ptr<ServedLanguages> m_served;
 };
 
 } // namespace liaison

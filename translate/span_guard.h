@@ -79,6 +79,7 @@ public:
     TranslationResult translate(
         const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
     bool offers(const TranslationRoute& route, std::string* why) const override { return m_inner->offers(route, why); }
+    void prepare(const std::shared_ptr<CancelToken>& cancel) const override { m_inner->prepare(cancel); }
     std::uint64_t answerGeneration() const override { return m_policy->revision(); }
 
 private:

@@ -4,7 +4,7 @@
 // outcome into a TranslationFailure.
 //
 // translate() blocks and may be called from several threads at once; an
-// engine keeps no state between requests. Failures come back as values,
+// engine keeps no state between requests but what prepare() learns once. Failures come back as values,
 // each logged once (kind and status, never the text or a key).
 
 #include "net/http_get.h"
@@ -35,6 +35,12 @@ public:
         (void)why;
         return true;
     }
+    // Before a request through the chain, on the worker that makes it: what
+    // the engine learns once from its service (LibreTranslate: its
+    // languages), for offers() and translate() to use. The first call may
+    // block up to the request time-outs; later ones return at once. Nothing
+    // by default.
+    virtual void prepare(const std::shared_ptr<CancelToken>& cancel) const { (void)cancel; }
     // Goes up whenever the same text and route would be answered otherwise
     // (a new glossary): the chain keeps no answer across it.
     virtual std::uint64_t answerGeneration() const { return 0; }

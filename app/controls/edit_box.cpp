@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
+#include <QtMath>
 
 namespace liaison {
 
@@ -43,27 +44,52 @@ QString plainText(QString selected)
     return selected;
 }
 
-// A plain-text layout that aligns right the lines whose block format says
-// right-to-left. The plain layout itself gives every line the document's
-// one text option; the line's order comes from its own first letters, as
-// before. Alignment is applied when a line is drawn, so setting it after the
-// line breaks were made is enough.
+// A plain-text layout that shows the lines whose block format says
+// right-to-left as right-to-left paragraphs, aligned right. The plain layout
+// gives every line the document's one text option, whose direction follows
+// the line's first strong letter: an Arabic line that starts with a Latin
+// word or a number would read left-to-right, its words out of order. So
+// such a line is laid out again, with the same width, as right-to-left;
+// the text itself never changes.
 class DirectedLayout : public QPlainTextDocumentLayout {
 public:
     using QPlainTextDocumentLayout::QPlainTextDocumentLayout;
 
+    // Every layout of a block is followed by a call here (the plain layout
+    // makes it itself, or the view asks before painting).
     QRectF blockBoundingRect(const QTextBlock& block) const override
     {
         const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
-        if (block.blockFormat().layoutDirection() == Qt::RightToLeft) {
-            QTextLayout* layout = block.layout();
-            QTextOption option = layout->textOption();
-            if (option.alignment() != (Qt::AlignRight | Qt::AlignAbsolute)) {
-                option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-                layout->setTextOption(option);
-            }
-        }
+        if (block.blockFormat().layoutDirection() == Qt::RightToLeft)
+            layOutRightToLeft(block.layout());
         return rect;
+    }
+
+private:
+    static void layOutRightToLeft(QTextLayout* layout)
+    {
+        QTextOption option = layout->textOption();
+        if (option.textDirection() == Qt::RightToLeft || layout->lineCount() == 0)
+            return;
+        option.setTextDirection(Qt::RightToLeft);
+        option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+        // The lines break where they did (the direction moves no break), so
+        // the block keeps its height and the plain layout's count of lines.
+        const QTextLine first = layout->lineAt(0);
+        const qreal width = first.width();
+        const QPointF origin = first.position();
+        layout->setTextOption(option);
+        layout->beginLayout();
+        qreal height = origin.y();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            line.setPosition(QPointF(origin.x(), height));
+            height += line.height();
+            if (line.leading() < 0)
+                height += qCeil(line.leading());
+        }
+        layout->endLayout();
     }
 };
 

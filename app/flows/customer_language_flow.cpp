@@ -11,6 +11,7 @@
 #include "translate/engine_kinds.h"
 #include "translate/engine_settings.h"
 #include "translate/translation_panes.h"
+#include "translate/translation_result.h"
 
 #include <unicode/locid.h>
 
@@ -156,6 +157,12 @@ void CustomerLanguageFlow::setEnglishOnly(bool englishOnly)
     m_englishOnly = englishOnly;
     changed();
     retranslate(true);
+}
+
+bool CustomerLanguageFlow::lineReadsRightToLeft() const
+{
+    const std::string line = lineLanguage();
+    return isRightToLeftLanguage(line == kAnyLanguage ? conversationLanguage() : line);
 }
 
 std::string CustomerLanguageFlow::conversationLanguage() const

@@ -62,6 +62,10 @@ public:
     // 固定英语), and that of the last customer line.
     std::string conversationLanguage() const;
     std::string lineLanguage() const;
+    // Whether the last customer line is in a right-to-left language; a
+    // line left to the service to detect counts as the conversation's
+    // until it answers, as in the customer's pane.
+    bool lineReadsRightToLeft() const;
     // What automatic detection says, and the operator's fixed language.
     const ConversationLanguage& state() const { return m_state; }
 

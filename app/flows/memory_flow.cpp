@@ -1,12 +1,15 @@
 #include "app/flows/memory_flow.h"
 
 #include "app/controls/edit_box.h"
+#include "app/controls/qt_text.h"
 #include "app/flows/canned_reply_store.h"
+#include "app/flows/customer_language_flow.h"
 #include "app/run_then_callback.h"
 #include "app/window/memory_list.h"
 #include "storage/canned_replies.h"
 #include "storage/memory_file.h"
 #include "text/diagnostic_log.h"
+#include "text/language_names.h"
 #include "translate/translation_panes.h"
 
 #include <QPushButton>
@@ -125,8 +128,8 @@ void MemoryFlow::adoptLoad()
     } else if (m_memory.size() > 0) { // no file, nothing to say
         diag::info("memory", "translation memory read: " + std::to_string(m_memory.size()) + " pairs");
     }
-    if (m_list)
-        m_list->refresh();
+    if (isListed())
+        m_owner->m_list->refresh();
     saveSoon(); // pairs taught meanwhile
 }
 
@@ -147,9 +150,32 @@ MemoryFlow& MemoryFlow::current()
     std::unique_ptr<MemoryFlow>& other = m_otherLanguages[name];
     if (!other) {
         other = std::make_unique<MemoryFlow>(name, m_jobs, nullptr, m_now);
+        other->m_owner = this;
         other->startLoading(0);
     }
     return *other;
+}
+
+void MemoryFlow::followLanguageOf(CustomerLanguageFlow& customerLanguage)
+{
+    setLanguage([flow = &customerLanguage] { return flow->conversationLanguage(); });
+    customerLanguage.setChangedHandler([this] { languageChanged(); });
+}
+
+void MemoryFlow::languageChanged()
+{
+    if (!m_list)
+        return;
+    const std::string language = m_language ? m_language() : std::string("en");
+    MemoryFlow& shown = current();
+    if (&shown == m_listed && language == m_listedLanguage)
+        return;
+    m_listedLanguage = &shown == this ? std::string("en") : language;
+    if (&shown != m_listed) {
+        m_listed = &shown;
+        m_list->setMemory(&shown.m_memory);
+    }
+    m_list->setLanguageName(&shown == this ? QString() : toQString(languageNameInChinese(language)));
 }
 
 void MemoryFlow::onTranslationSent(const GbkText& input, const GbkText& english, const GbkText& written)
@@ -178,13 +204,13 @@ bool MemoryFlow::forget(const GbkText& input)
 
 void MemoryFlow::onListEdited()
 {
-    saveSoon();
+    m_listed->saveSoon();
 }
 
 void MemoryFlow::changed()
 {
-    if (m_list)
-        m_list->refresh();
+    if (isListed())
+        m_owner->m_list->refresh();
     saveSoon();
 }
 
@@ -293,7 +319,9 @@ void MemoryFlow::makeCannedReply(const QString& chinese, const QString& english)
     if (!m_canned)
         return;
     std::vector<CannedReply> replies = m_canned->replies();
-    CannedReply reply{freeCannedCode(replies), chinese.toStdString(), english.toStdString()};
+    CannedReply reply{freeCannedCode(replies), chinese.toStdString(), {}};
+    // The pair's text is the approved one in the language the list shows.
+    setApprovedText(reply, m_listedLanguage, english.toStdString());
     if (const std::string problem = cannedReplyProblem(reply); !problem.empty()) {
         say(QStringLiteral("不能存为常用语：") + QString::fromStdString(problem));
         return;
@@ -308,8 +336,8 @@ void MemoryFlow::makeCannedReply(const QString& chinese, const QString& english)
 
 void MemoryFlow::say(const QString& text)
 {
-    if (m_list)
-        m_list->setStatus(text);
+    if (m_owner->m_list)
+        m_owner->m_list->setStatus(text);
 }
 
 } // namespace liaison

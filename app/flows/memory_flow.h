@@ -25,6 +25,8 @@ class QTimer;
 
 namespace liaison {
 
+class CustomerLanguageFlow;
+
 class CannedReplyStore;
 class EditBox;
 class MemoryList;
@@ -45,8 +47,15 @@ public:
     // The customer's language the replies go into, asked at each lookup and
     // send: pairs are kept per language, English in `path` as always, each
     // other language in a file of its own (memoryFileNameFor), read on first
-    // use. The list shows English's pairs. Without it, all is English.
+    // use. Without it, all is English.
     void setLanguage(std::function<std::string()> language) { m_language = std::move(language); }
+    // The conversation's language may have changed: the list shows that
+    // language's pairs, under its name, and its 删除, edits and 存为常用语
+    // act on them (English's pairs, under the plain heading, as ever).
+    void languageChanged();
+    // Both of the above from the customer language flow, which outlives
+    // this one's use of it.
+    void followLanguageOf(CustomerLanguageFlow& customerLanguage);
 
     // Reads the file on a job once `delay` has passed (the window comes
     // first); until it is in, lookups find only what was taught meanwhile
@@ -97,6 +106,8 @@ private:
     void say(const QString& text);
     // This flow for English, another language's own flow otherwise.
     MemoryFlow& current();
+    // The list, held by the English flow, shows this flow's pairs.
+    bool isListed() const { return m_owner->m_list && m_owner->m_listed == this; }
 
     std::string m_path;
     QThreadPool& m_jobs;
@@ -120,6 +131,11 @@ private:
     bool m_shown = false; // the English pane holds the memory's answer for the input
     std::function<std::string()> m_language;
     std::map<std::string, std::unique_ptr<MemoryFlow>> m_otherLanguages;
+    // The English flow, which holds the list and the other languages' flows
+    // (itself for English); on it, the flow the list shows and its language.
+    MemoryFlow* m_owner = this;
+    MemoryFlow* m_listed = this;
+    std::string m_listedLanguage = "en";
 };
 
 } // namespace liaison

@@ -59,10 +59,11 @@ void MemoryList::build()
     auto* hint = new QLabel(QStringLiteral("发送译文时改过的译文记在这里；双击译文可修改。"), this);
 
     // The page it shares with the canned replies needs a heading for it.
-    auto* heading = new QLabel(QStringLiteral("翻译记忆："), this);
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("memoryHeading"));
 
     auto* top = new QHBoxLayout;
-    top->addWidget(heading);
+    top->addWidget(m_heading);
     top->addWidget(m_search, 1);
     top->addWidget(m_cannedButton);
     top->addWidget(m_deleteButton);
@@ -77,6 +78,7 @@ void MemoryList::build()
     connect(m_deleteButton, &QPushButton::clicked, this, &MemoryList::deleteSelected);
     connect(m_cannedButton, &QPushButton::clicked, this, &MemoryList::offerSelected);
     m_status->setText(m_statusText);
+    setLanguageName(m_languageName);
 }
 
 void MemoryList::setMemory(TranslationMemory* memory)
@@ -101,6 +103,14 @@ void MemoryList::setStatus(const QString& text)
     m_statusText = text;
     if (m_status)
         m_status->setText(text);
+}
+
+void MemoryList::setLanguageName(const QString& name)
+{
+    m_languageName = name;
+    if (m_heading)
+        m_heading->setText(
+            name.isEmpty() ? QStringLiteral("翻译记忆：") : QStringLiteral("翻译记忆（%1）：").arg(name));
 }
 
 void MemoryList::showEvent(QShowEvent* event)

@@ -34,6 +34,9 @@ public:
     void refresh();
     // A line under the list, for what the owner needs to say.
     void setStatus(const QString& text);
+    // The language whose pairs are shown, named in its heading; empty for
+    // English, whose heading names none.
+    void setLanguageName(const QString& name);
 
 signals:
     // The list changed the memory (an English edited, pairs deleted).
@@ -55,6 +58,8 @@ private:
     QPushButton* m_deleteButton = nullptr;
     QPushButton* m_cannedButton = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_heading = nullptr;
+    QString m_languageName;
     bool m_stale = true;
     QString m_statusText; // said before the list was built
 };

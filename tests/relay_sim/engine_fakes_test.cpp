@@ -9,6 +9,7 @@
 #include "text/codepage.h"
 #include "translate/baidu_engine.h"
 #include "translate/deepl_engine.h"
+#include "translate/engine_chain.h"
 #include "translate/engine_languages.h"
 #include "translate/google_engine.h"
 #include "translate/libretranslate_engine.h"
@@ -277,6 +278,67 @@ TEST(EngineLanguagesAgainstFakes, EveryCodeOfEachTableIsTheServices)
         }
     }
 }
+
+// The fake's /languages is a list the engine reads, naming at least every
+// language of the engine's own table.
+TEST(EngineLanguagesAgainstFakes, LibreTranslatesListIsOneTheEngineReads)
+{
+    simulator().reset();
+    httplib::Client client("127.0.0.1", simulator().port());
+    const httplib::Result answer = client.Get("/languages");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    for (const char* chinese : {"zh", "zh-Hans"}) {
+        const std::optional<EngineLanguages> served = libreTranslateLanguagesFrom(answer->body, chinese);
+        ASSERT_TRUE(served.has_value()) << chinese;
+        const std::vector<std::string> both = served->languages();
+        for (const std::string& language : libreTranslateLanguages().languages())
+            EXPECT_NE(std::find(both.begin(), both.end(), language), both.end()) << chinese << " " << language;
+    }
+}
+
+struct ServedCase {
+    const char* name;
+    relaysim::Fault languages; // what /languages does
+    bool spanish;              // Spanish is offered
+};
+
+void PrintTo(const ServedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class LibreServedLanguagesTest : public ::testing::TestWithParam<ServedCase> {
+protected:
+    void SetUp() override { simulator().reset(); }
+    void TearDown() override { simulator().reset(); } // ends a hung answer
+};
+
+// Through the chain: a server with fewer models is taken at its word, one
+// that misbehaves leaves the usual table; English goes on either way.
+TEST_P(LibreServedLanguagesTest, TheServersWordOrTheUsualTable)
+{
+    const ServedCase& c = GetParam();
+    simulator().setFault("/languages", c.languages);
+    std::vector<std::unique_ptr<TranslationEngine>> engines;
+    engines.push_back(programEngine(Engine::LibreTranslate, kDefaultKeys));
+    EngineChain chain(std::move(engines));
+    EXPECT_EQ(gbkToUtf8(chain.translate("hello"_gbk, kToChinese, nullptr).text), "你好");
+    const TranslationResult spanish = chain.translate("hola"_gbk, {kToChinese, "es"}, nullptr);
+    EXPECT_EQ(spanish.failure == TranslationFailure::Unsupported, !c.spanish) << describe(spanish.failure);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LibreServedLanguagesTest,
+    ::testing::Values(ServedCase{"EveryModel", {}, true},
+        ServedCase{"EnglishOnly",
+            {.kind = FaultKind::Body,
+                .body = R"([{"code":"en","name":"English","targets":["zh"]},)"
+                        R"({"code":"zh","name":"Chinese","targets":["en"]}])"},
+            false},
+        ServedCase{"Malformed", {.kind = FaultKind::Body, .body = R"([{"code":"en","targets":["zh")"}, true},
+        ServedCase{"Status500", {.kind = FaultKind::Status, .status = 500}, true},
+        ServedCase{"Hang", {.kind = FaultKind::Hang}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Faults in each service's shape ---
 

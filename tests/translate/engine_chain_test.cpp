@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -49,7 +50,14 @@ protected:
         return chain->translate(
             GbkText("text " + std::to_string(++asked)), TranslationDirection::EnglishToChinese, nullptr);
     }
-    std::size_t firstAsks() const { return first.requests().size(); }
+    // Its translations; the engine's one ask for the server's languages
+    // comes before the first.
+    std::size_t firstAsks() const
+    {
+        const std::vector<std::string> heads = first.requests();
+        return std::count_if(
+            heads.begin(), heads.end(), [](const std::string& head) { return head.rfind("POST /translate ", 0) == 0; });
+    }
     std::size_t secondAsks() const { return second.requests().size(); }
 
     RawHttpServer first{kLibreAnswers};

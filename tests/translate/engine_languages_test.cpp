@@ -33,6 +33,11 @@ RawHttpServer::Responder json(std::string body)
     };
 }
 
+std::string requestLine(const std::string& head)
+{
+    return head.substr(0, head.find("\r\n"));
+}
+
 using MakeEngine = std::function<std::unique_ptr<TranslationEngine>(const std::string& baseUrl)>;
 
 const MakeEngine kGoogle = [](const std::string& base) {
@@ -201,6 +206,112 @@ TEST_F(EngineChainLanguages, PassesOverEnginesLackingTheLanguage)
     // Once per engine and route, not once per message.
     EXPECT_EQ(log.find("no Vietnamese"), log.rfind("no Vietnamese"));
 }
+
+// A LibreTranslate server's answer to /languages as its table: a language
+// is offered toward Chinese when the server translates it into Chinese, and
+// from Chinese when Chinese's targets name it.
+TEST(LibreTranslateServedLanguages, ReadsThePairsAroundChinese)
+{
+    const char* const served = R"([
+        {"code":"zh-Hans","name":"Chinese","targets":["en","ka","nb"]},
+        {"code":"en","name":"English","targets":["zh-Hans","ka"]},
+        {"code":"ka","name":"Georgian","targets":["en"]},
+        {"code":"nb","name":"Norwegian","targets":["zh-Hans"]},
+        {"code":"ja","name":"Japanese","targets":["en"]},
+        {"code":"zh-Hant","name":"Chinese, traditional","targets":["zh-Hans"]}])";
+    const std::optional<EngineLanguages> table = libreTranslateLanguagesFrom(served, "zh-Hans");
+    ASSERT_TRUE(table.has_value());
+    const struct {
+        const char* language;
+        const char* source; // "" when not offered
+        const char* target;
+    } rows[] = {{"en", "en", "en"}, {"ka", "", "ka"}, {"no", "nb", "nb"}, {"ja", "", ""}, {"es", "", ""},
+        {"auto", "auto", ""}, {"zh-Hans", "", ""}, {"zh-Hant", "", ""}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(table->sourceCode(row.language).value_or(""), row.source) << row.language;
+        EXPECT_EQ(table->targetCode(row.language).value_or(""), row.target) << row.language;
+    }
+    EXPECT_EQ(table->languages(), (std::vector<std::string>{"en", "nb", "no"}));
+    // A copy keeps its codes when the first is gone.
+    std::optional<EngineLanguages> copy = table;
+    const std::optional<EngineLanguages> fresh = libreTranslateLanguagesFrom(served, "zh-Hans");
+    copy = *fresh;
+    EXPECT_EQ(copy->sourceCode("en").value_or(""), "en");
+
+    // Anything but that shape keeps the usual table.
+    for (const char* answer : {"", "not json", "{}", "[]", R"({"error":"x"})", R"([{"code":"en"}])",
+             R"([{"code":1,"targets":[]}])", R"([{"code":"en","targets":"zh"}])", R"([{"code":"en","targets":[1]}])",
+             R"([{"code":"","targets":[]}])", R"([{"code":"en","targets":["zh"]},"zh"])", R"([{"code":"en","tar)"})
+        EXPECT_FALSE(libreTranslateLanguagesFrom(answer, "zh").has_value()) << answer;
+}
+
+// How the server answers /languages.
+struct ServedCase {
+    const char* name;
+    RawHttpServer::Responder languages;
+    bool served;         // its table is used
+    const char* logSays; // "" when nothing is logged
+};
+
+void PrintTo(const ServedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+constexpr const char* kGeorgianServer = R"([{"code":"zh","name":"Chinese","targets":["en","ka"]},
+    {"code":"en","name":"English","targets":["zh"]},{"code":"ka","name":"Georgian","targets":["zh"]}])";
+
+class LibreServedLanguagesTest : public liaison::test::TempProgramDirTest,
+                                 public ::testing::WithParamInterface<ServedCase> {};
+
+// Through the chain, the road every pane's request takes: /languages is asked
+// once, before the first translation; the answer decides the routes, and a
+// server that cannot say keeps the usual table. English's request is the same
+// whatever the answer.
+TEST_P(LibreServedLanguagesTest, TheServersLanguagesDecideItsRoutes)
+{
+    const ServedCase& c = GetParam();
+    diag::setEchoToStderr(false);
+    diag::openFile("liaison.log");
+    RawHttpServer server([&c](const std::string& head) -> std::optional<std::string> {
+        if (head.rfind("GET /languages HTTP/", 0) == 0)
+            return c.languages(head);
+        return RawHttpServer::response(200, R"({"translatedText":"你好"})");
+    });
+    std::vector<std::unique_ptr<TranslationEngine>> engines;
+    engines.push_back(
+        std::make_unique<LibreTranslateEngine>(LibreTranslateSettings{server.baseUrl(), "lt-secret", "zh", {}}));
+    EngineChain chain(std::move(engines));
+
+    EXPECT_EQ(chain.translate("hello"_gbk, kIn, nullptr).text, "你好"_gbk);
+    const TranslationResult georgian = chain.translate("გამარჯობა"_gbk, {kIn, "ka"}, nullptr);
+    const TranslationResult spanish = chain.translate("hola amigo"_gbk, {kIn, "es"}, nullptr);
+    EXPECT_EQ(georgian.ok(), c.served);
+    EXPECT_EQ(spanish.ok(), !c.served);
+    EXPECT_EQ((c.served ? spanish : georgian).failure, TranslationFailure::Unsupported);
+
+    std::vector<std::string> heads = server.requests();
+    std::vector<std::string> bodies = server.bodies();
+    ASSERT_EQ(heads.size(), 3u);
+    EXPECT_EQ(requestLine(heads[0]), "GET /languages HTTP/1.0");
+    EXPECT_EQ(requestLine(heads[1]), "POST /translate HTTP/1.0");
+    EXPECT_EQ(bodies[1], R"({"api_key":"lt-secret","format":"text","q":"hello","source":"en","target":"zh"})");
+    EXPECT_NE(bodies[2].find(c.served ? R"("source":"ka")" : R"("source":"es")"), std::string::npos) << bodies[2];
+
+    diag::closeFile();
+    diag::setEchoToStderr(true);
+    const std::string log = readWholeFile(GbkText("liaison.log"));
+    if (*c.logSays)
+        EXPECT_NE(log.find(c.logSays), std::string::npos) << log;
+    EXPECT_EQ(log.find("lt-secret"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LibreServedLanguagesTest,
+    ::testing::Values(ServedCase{"Served", json(kGeorgianServer), true, "the server's languages are used: 2"},
+        ServedCase{"Malformed", json(R"([{"code":"zh","targets":["en")"), false, "not a list of languages"},
+        ServedCase{"Status500", RawHttpServer::answer(500, "{\"error\":\"boom\"}"), false, "status 500"},
+        ServedCase{"Hang", RawHttpServer::neverAnswer(), false, "timed out"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The same text in two languages is two translations, not one cached.
 TEST(EngineChainCache, KeepsLanguagesApart)

@@ -74,12 +74,13 @@ bool listed(const std::string& code, std::initializer_list<const char*> codes)
 }
 
 // LibreTranslate's /languages on a server with every model installed.
+constexpr std::initializer_list<const char*> kLibreLanguages = {"ar", "az", "bg", "bn", "ca", "cs", "da", "de", "el",
+    "en", "eo", "es", "et", "fa", "fi", "fr", "ga", "he", "hi", "hu", "id", "it", "ja", "ko", "lt", "lv", "ms", "nb",
+    "nl", "pl", "pt", "ro", "ru", "sk", "sl", "sq", "sv", "th", "tl", "tr", "uk", "ur", "vi", "zh", "zh-Hans"};
+
 bool libreKnows(const std::string& code)
 {
-    return listed(code,
-        {"ar", "az", "bg", "bn", "ca", "cs", "da", "de", "el", "en", "eo", "es", "et", "fa", "fi", "fr", "ga", "he",
-            "hi", "hu", "id", "it", "ja", "ko", "lt", "lv", "ms", "nb", "nl", "pl", "pt", "ro", "ru", "sk", "sl", "sq",
-            "sv", "th", "tl", "tr", "uk", "ur", "vi", "zh", "zh-Hans"});
+    return listed(code, kLibreLanguages);
 }
 
 bool deeplKnowsSource(const std::string& code)
@@ -167,7 +168,7 @@ std::optional<std::vector<std::string>> textList(const json& value)
 
 Engine engineAt(const std::string& path)
 {
-    if (path == "/translate")
+    if (path == "/translate" || path == "/languages")
         return Engine::LibreTranslate;
     if (path == "/v2/translate")
         return Engine::DeepL;
@@ -337,6 +338,19 @@ EngineAnswer refusalAnswer(Engine engine, FaultKind kind)
         return htmlPage(403, "Forbidden", "This client may not use the service.");
     }
     return htmlPage(500, "Error", "No such refusal.");
+}
+
+EngineAnswer libreTranslateLanguagesAnswer()
+{
+    json list = json::array();
+    for (const char* code : kLibreLanguages) {
+        json targets = json::array();
+        for (const char* target : kLibreLanguages)
+            if (std::string_view(target) != code)
+                targets.push_back(target);
+        list.push_back({{"code", code}, {"name", code}, {"targets", std::move(targets)}});
+    }
+    return jsonAnswer(200, list);
 }
 
 } // namespace relaysim

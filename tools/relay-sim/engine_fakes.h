@@ -34,6 +34,9 @@ struct EngineAnswer {
 };
 
 EngineAnswer libreTranslateAnswer(const EngineRequest& request, const EngineKeys& keys);
+// LibreTranslate's GET /languages: every language it knows, each into every
+// other ([{"code":"es","name":"es","targets":["ar",...]}, ...]).
+EngineAnswer libreTranslateLanguagesAnswer();
 EngineAnswer deeplAnswer(const EngineRequest& request, const EngineKeys& keys);
 EngineAnswer baiduAnswer(const EngineRequest& request, const EngineKeys& keys);
 

@@ -451,6 +451,10 @@ void RelaySimulator::Impl::installRoutes()
     server.Post("/translate", [this](const Request& request, Response& response) {
         sendAnswer(response, libreTranslateAnswer(engineRequest(request, currentMangling()), currentEngineKeys()));
     });
+    // What a LibreTranslate server offers; the fault table makes it answer
+    // another list, garbage, an error status or nothing.
+    server.Get("/languages",
+        [](const Request&, Response& response) { sendAnswer(response, libreTranslateLanguagesAnswer()); });
     server.Post("/v2/translate", [this](const Request& request, Response& response) {
         sendAnswer(response, deeplAnswer(engineRequest(request, currentMangling()), currentEngineKeys()));
     });

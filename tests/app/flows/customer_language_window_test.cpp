@@ -11,10 +11,14 @@
 #include "app/window/customer_language_box.h"
 #include "support/temp_program_dir.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <algorithm>
 #include <string>
 
@@ -56,6 +60,31 @@ protected:
 
     QString automaticEntry() { return controls().customerLanguageBox->itemText(0); }
 };
+
+// Where a box draws the character at `position` of a line, once laid out as
+// for painting.
+qreal drawnX(EditBox* box, int line, int position)
+{
+    QTextDocument* document = qobject_cast<QPlainTextEdit*>(box->editor())->document();
+    const QTextBlock block = document->findBlockByNumber(line);
+    document->documentLayout()->blockBoundingRect(block);
+    return block.layout()->lineForTextPosition(position).cursorToX(position);
+}
+
+// The line's first word (Latin or a number) and its first right-to-left
+// letter: a right-to-left paragraph puts the first to the right.
+bool readsRightToLeft(EditBox* box, int line)
+{
+    QTextDocument* document = qobject_cast<QPlainTextEdit*>(box->editor())->document();
+    const QString text = document->findBlockByNumber(line).text();
+    int firstRtl = 0;
+    while (firstRtl < text.size() && text[firstRtl].direction() != QChar::DirAL
+        && text[firstRtl].direction() != QChar::DirR)
+        ++firstRtl;
+    EXPECT_GT(firstRtl, 0) << text.toStdString();
+    EXPECT_LT(firstRtl, text.size()) << text.toStdString();
+    return drawnX(box, line, 0) > drawnX(box, line, firstRtl);
+}
 
 TEST_F(CustomerLanguageWindowTest, SpanishLineSwitchesTheConversationAndIsStored)
 {
@@ -137,6 +166,33 @@ TEST_F(CustomerLanguageWindowTest, ArabicLineIsShownRightToLeftLogTextUntouched)
     // An English line after it is left-to-right again.
     customerWrites("Thank you so much for your help with my order");
     EXPECT_FALSE(c.chatLogBox->lineIsRightToLeft(c.chatLogBox->lineCount() - 3));
+}
+
+// A right-to-left line that starts with a Latin word or a number still reads
+// right-to-left, in the log and the customer's pane, its words in order; the
+// day file holds the text as it came.
+TEST_F(CustomerLanguageWindowTest, RightToLeftLineStartingLatinReadsRightToLeft)
+{
+    const Controls& c = startAndLookUp();
+    customerWrites(kArabic);
+    const char* const lines[] = {
+        "iPhone 15 لم يصل بعد، أرجو المساعدة في تتبع الطلب من فضلك",
+        "12345 Order هو رقم طلبي ولم يصل حتى الآن، أرجو المساعدة",
+        "OK شكرا", // too short to tell: the conversation's language
+        "Amazon ההזמנה שלי עדיין לא הגיעה, אפשר לבדוק בבקשה את המשלוח",
+    };
+    for (const char* line : lines) {
+        customerWrites(line);
+        const int message = c.chatLogBox->lineCount() - 3;
+        EXPECT_TRUE(c.chatLogBox->lineIsRightToLeft(message)) << line;
+        EXPECT_TRUE(readsRightToLeft(c.chatLogBox, message)) << line;
+        EXPECT_TRUE(readsRightToLeft(c.customerOriginalBox, 0)) << line;
+    }
+    ASSERT_TRUE(waitUntil([&] { return readGbkFileAsUtf8(todayLogName()) == utf8(c.chatLogBox->text()); }));
+    // An English line with an Arabic word stays left-to-right.
+    customerWrites("Thanks 12345 شكرا is what I wanted to say about the order today");
+    EXPECT_FALSE(c.chatLogBox->lineIsRightToLeft(c.chatLogBox->lineCount() - 3));
+    EXPECT_FALSE(readsRightToLeft(c.chatLogBox, c.chatLogBox->lineCount() - 3));
 }
 
 TEST_F(CustomerLanguageWindowTest, FixedEnglishKeepsEverythingEnglish)

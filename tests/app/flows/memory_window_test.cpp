@@ -5,8 +5,10 @@
 
 #include "account_fixture.h"
 #include "app/controls/label.h"
+#include "app/controls/period_timer.h"
 #include "app/controls/radio_button.h"
 #include "app/controls/tab_control.h"
+#include "app/window/customer_language_box.h"
 #include "app/window/memory_list.h"
 #include "storage/memory_file.h"
 
@@ -57,6 +59,9 @@ protected:
         return waitUntil([&] { return table()->model()->rowCount() == count; });
     }
     QString status() { return window().findChild<QLabel*>(QStringLiteral("memoryStatusLabel"))->text(); }
+    QString heading() { return window().findChild<QLabel*>(QStringLiteral("memoryHeading"))->text(); }
+    QString shownChinese(int row) { return table()->model()->index(row, 0).data().toString(); }
+    QString shownText(int row) { return table()->model()->index(row, 1).data().toString(); }
     std::string tag() { return controls().myTranslationEngineLabel->text().toStdString(); }
 
     // Click into the English pane and add to its end by keys.
@@ -76,12 +81,31 @@ protected:
                 out.push_back(ask);
         return out;
     }
-    std::vector<MemoryPair> fileAfterClose()
+    std::vector<MemoryPair> fileAfterClose(const std::string& name = kMemoryFileName)
     {
         window().close();
         program.reset();
-        const auto pairs = parseMemoryFile(TempProgramDir::readNative(programDir.file(kMemoryFileName)));
+        return memoryFile(name);
+    }
+    std::vector<MemoryPair> memoryFile(const std::string& name)
+    {
+        const auto pairs = parseMemoryFile(TempProgramDir::readNative(programDir.file(name)));
         return pairs ? *pairs : std::vector<MemoryPair>{{"unreadable", "", 0}};
+    }
+    // The customer writes `line`; one poll brings it into the window.
+    void customerWrites(const std::string& line)
+    {
+        relay.respond("/relay/acct/api2.asp", line + "[tobrin]");
+        emit controls().pollTimer->tick();
+        ASSERT_TRUE(waitUntil([&] { return utf8(controls().customerOriginalBox->text()) == line; }));
+    }
+    void chooseLanguage(const char* code)
+    {
+        CustomerLanguageBox* box = controls().customerLanguageBox;
+        const int index = box->findData(QString::fromLatin1(code));
+        ASSERT_GE(index, 0) << code;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
     }
 };
 
@@ -207,6 +231,55 @@ TEST_F(MemoryWindowTest, TheListSearchesEditsDeletesAndMakesACannedReply)
     ASSERT_EQ(left.size(), 2u);
     EXPECT_EQ(left[1].chinese, "退款");
     EXPECT_EQ(left[1].english, "Your refund is on its way");
+}
+
+// The list shows the pairs of the conversation's language as detection and
+// the operator's choice move it, and acts on that language's file alone.
+TEST_F(MemoryWindowTest, TheListFollowsTheConversationsLanguageAndActsOnItsFile)
+{
+    const std::vector<MemoryPair> english{{"你好", "Hello", 1700000000}};
+    TempProgramDir::writeNative(programDir.file(kMemoryFileName), formatMemoryFile(english));
+    TempProgramDir::writeNative(programDir.file(memoryFileNameFor("es")),
+        formatMemoryFile({{"你好", "Hola", 1700000200}, {"谢谢", "Gracias", 1700000100}}));
+    start();
+    ASSERT_TRUE(showsPairs(1));
+    EXPECT_EQ(heading(), QStringLiteral("翻译记忆："));
+    EXPECT_EQ(shownText(0), QStringLiteral("Hello"));
+
+    customerWrites("Hola, mi pedido todavía no ha llegado a casa");
+    controls().tabs->setCurrentIndex(3);
+    ASSERT_TRUE(showsPairs(2));
+    EXPECT_EQ(heading(), QStringLiteral("翻译记忆（西班牙语）："));
+    EXPECT_EQ(shownText(0), QStringLiteral("Hola"));
+
+    // The search, 存为常用语 and 删除 work on the Spanish pairs.
+    auto* search = window().findChild<QLineEdit*>(QStringLiteral("memorySearchBox"));
+    QTest::keyClicks(search, QStringLiteral("grac"));
+    ASSERT_EQ(table()->model()->rowCount(), 1);
+    table()->selectRow(0);
+    window().findChild<QPushButton*>(QStringLiteral("memoryToCannedButton"))->click();
+    const std::string canned = TempProgramDir::readNative(programDir.file("常用语.txt"));
+    EXPECT_NE(canned.find("m1\t谢谢\t\tes=Gracias"), std::string::npos) << canned;
+    search->clear();
+    ASSERT_EQ(table()->model()->rowCount(), 2);
+    table()->selectRow(0); // 你好 / Hola
+    window().findChild<QPushButton*>(QStringLiteral("memoryDeleteButton"))->click();
+    ASSERT_TRUE(waitUntil([&] { return memoryFile(memoryFileNameFor("es")).size() == 1; }));
+    EXPECT_EQ(memoryFile(memoryFileNameFor("es")).at(0).english, "Gracias");
+
+    // The operator's choice: a language with no pairs yet, then English.
+    chooseLanguage("fr");
+    EXPECT_TRUE(waitUntil([&] { return heading() == QStringLiteral("翻译记忆（法语）："); }));
+    EXPECT_EQ(table()->model()->rowCount(), 0);
+    chooseLanguage("en");
+    ASSERT_TRUE(showsPairs(1));
+    EXPECT_EQ(heading(), QStringLiteral("翻译记忆："));
+    EXPECT_EQ(shownChinese(0), QStringLiteral("你好"));
+    EXPECT_EQ(shownText(0), QStringLiteral("Hello"));
+
+    EXPECT_EQ(fileAfterClose(), english);
+    EXPECT_EQ(memoryFile(memoryFileNameFor("es")).size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(programDir.file(memoryFileNameFor("fr"))));
 }
 
 TEST_F(MemoryWindowTest, AnUnreadableFileIsSetAsideSaidAndNeverOverwritten)
