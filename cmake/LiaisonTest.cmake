@@ -23,19 +23,19 @@ function(liaison_add_test name)
   if(arg_DEPENDS)
     add_dependencies(${name} ${arg_DEPENDS})
   endif()
+  # Phone numbers are judged by the module the program finds beside itself;
+  # a test program finds this build's through the environment.
+  add_dependencies(${name} liaison_phone)
 
   # Five seconds is GoogleTest's own default for listing a program's tests.
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 5)
   endif()
-  set(properties ${arg_PROPERTIES})
+  set(properties ${arg_PROPERTIES}
+    ENVIRONMENT_MODIFICATION "LIAISON_PHONE_MODULE=set:${LIAISON_BIN_DIR}/liaison-phone.so")
   if(arg_LABEL)
     list(APPEND properties LABELS ${arg_LABEL})
   endif()
-  if(properties)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT}
-                         PROPERTIES ${properties})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT})
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT}
+                       PROPERTIES ${properties})
 endfunction()

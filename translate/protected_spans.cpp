@@ -1,7 +1,7 @@
 #include "translate/protected_spans.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "translate/phone_numbers.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -396,15 +396,14 @@ bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, con
     if (const auto it = answers.find(stretch); it != answers.end())
         return it->second;
 
-    using namespace i18n::phonenumbers;
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     const std::string toParse = textToParse(t, first, last, stretch);
     bool valid = false;
-    PhoneNumber number;
     for (const char* region : {"CN", "US"}) {
         if (!international && !(region[0] == 'C' ? chinese : american))
             continue;
-        if (util.Parse(toParse, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR && util.IsValidNumber(number)) {
+        // Without an answer (no phone module) a stretch of a phone's shape
+        // is kept as a phone number: a number must never reach an engine.
+        if (isValidPhoneNumber(toParse, region).value_or(true)) {
             valid = true;
             break;
         }
@@ -415,6 +414,41 @@ bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, con
         answers.clear();
     answers.emplace(stretch, valid);
     return valid;
+}
+
+bool isJoiner(UChar32 c)
+{
+    return c == '-' || c == '_' || c == '/' || c == '.' || c == ',';
+}
+
+// Without the phone module a stretch is kept as a phone number unjudged;
+// where it is glued to a code ("1Z999AA1012345678"), the code it is part of
+// is kept with it, as the code would have been had the stretch been judged
+// no number: letters and digits and single joiners between them, up to
+// anything already kept.
+void widenToTheCode(const CodePoints& t, const Finder& finder, std::size_t* first, std::size_t* last)
+{
+    std::size_t from = *first, to = *last;
+    while (from > 0 && !finder.taken(from - 1)) {
+        if (isCodeChar(t.cp[from - 1]))
+            --from;
+        else if (from >= 2 && isJoiner(t.cp[from - 1]) && isCodeChar(t.cp[from]) && isCodeChar(t.cp[from - 2])
+            && !finder.taken(from - 2))
+            from -= 2;
+        else
+            break;
+    }
+    while (to < t.size() && !finder.taken(to)) {
+        if (isCodeChar(t.cp[to]))
+            ++to;
+        else if (to + 1 < t.size() && isJoiner(t.cp[to]) && isCodeChar(t.cp[to - 1]) && isCodeChar(t.cp[to + 1])
+            && !finder.taken(to + 1))
+            to += 2;
+        else
+            break;
+    }
+    *first = from;
+    *last = to;
 }
 
 void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
@@ -446,16 +480,15 @@ void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
                 continue;
             }
             const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
-            if (isPhoneNumber(t, i, last, stretch, international, chinese, american))
-                finder.offer({i, last, SpanKind::Phone, {}});
+            if (isPhoneNumber(t, i, last, stretch, international, chinese, american)) {
+                std::size_t from = i, to = last;
+                if (!openPhoneModule())
+                    widenToTheCode(t, finder, &from, &to);
+                finder.offer({from, to, SpanKind::Phone, {}});
+            }
         }
         i = end;
     }
-}
-
-bool isJoiner(UChar32 c)
-{
-    return c == '-' || c == '_' || c == '/' || c == '.' || c == ',';
 }
 
 // A code or number: letters and digits, joined by single "-", "_", "/",
