@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 namespace liaison {
@@ -109,6 +110,29 @@ public:
     }
 
     bool taken(std::size_t i) const { return m_taken[i]; }
+
+    // Keeps the candidate's text whatever was accepted there: the spans it
+    // overlaps and it become one span of its kind, unless one of them holds
+    // it whole already (a span of the very same text takes its kind).
+    void keepWhole(Candidate c)
+    {
+        std::size_t first = c.first, last = c.last;
+        auto overlaps = [&](const Candidate& a) { return a.first < c.last && c.first < a.last; };
+        for (Candidate& a : m_accepted) {
+            if (!overlaps(a))
+                continue;
+            if (a.first == c.first && a.last == c.last && a.restored.empty())
+                a.kind = c.kind;
+            if (a.first <= c.first && c.last <= a.last)
+                return;
+            first = std::min(first, a.first);
+            last = std::max(last, a.last);
+        }
+        std::erase_if(m_accepted, overlaps);
+        std::fill(m_taken.begin() + static_cast<std::ptrdiff_t>(first),
+            m_taken.begin() + static_cast<std::ptrdiff_t>(last), true);
+        m_accepted.push_back({first, last, c.kind, {}});
+    }
 
     std::vector<ProtectedSpan> spans()
     {
@@ -388,23 +412,24 @@ std::string textToParse(const CodePoints& t, std::size_t first, std::size_t last
     return out;
 }
 
-bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
+enum class Verdict { NotPhone, Phone, Unknown };
+
+Verdict judgePhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
     bool international, bool chinese, bool american)
 {
     constexpr std::size_t kRemembered = 256;
-    thread_local std::unordered_map<std::string, bool> answers;
+    thread_local std::unordered_map<std::string, Verdict> answers;
     if (const auto it = answers.find(stretch); it != answers.end())
         return it->second;
 
     const std::string toParse = textToParse(t, first, last, stretch);
-    bool valid = false;
+    Verdict verdict = Verdict::NotPhone;
     for (const char* region : {"CN", "US"}) {
         if (!international && !(region[0] == 'C' ? chinese : american))
             continue;
-        // Without an answer (no phone module) a stretch of a phone's shape
-        // is kept as a phone number: a number must never reach an engine.
-        if (isValidPhoneNumber(toParse, region).value_or(true)) {
-            valid = true;
+        const std::optional<bool> valid = isValidPhoneNumber(toParse, region);
+        if (!valid.has_value() || *valid) {
+            verdict = valid.has_value() ? Verdict::Phone : Verdict::Unknown;
             break;
         }
         if (international)
@@ -412,8 +437,8 @@ bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, con
     }
     if (answers.size() >= kRemembered)
         answers.clear();
-    answers.emplace(stretch, valid);
-    return valid;
+    answers.emplace(stretch, verdict);
+    return verdict;
 }
 
 bool isJoiner(UChar32 c)
@@ -421,37 +446,9 @@ bool isJoiner(UChar32 c)
     return c == '-' || c == '_' || c == '/' || c == '.' || c == ',';
 }
 
-// Without the phone module a stretch is kept as a phone number unjudged;
-// where it is glued to a code ("1Z999AA1012345678"), the code it is part of
-// is kept with it, as the code would have been had the stretch been judged
-// no number: letters and digits and single joiners between them, up to
-// anything already kept.
-void widenToTheCode(const CodePoints& t, const Finder& finder, std::size_t* first, std::size_t* last)
-{
-    std::size_t from = *first, to = *last;
-    while (from > 0 && !finder.taken(from - 1)) {
-        if (isCodeChar(t.cp[from - 1]))
-            --from;
-        else if (from >= 2 && isJoiner(t.cp[from - 1]) && isCodeChar(t.cp[from]) && isCodeChar(t.cp[from - 2])
-            && !finder.taken(from - 2))
-            from -= 2;
-        else
-            break;
-    }
-    while (to < t.size() && !finder.taken(to)) {
-        if (isCodeChar(t.cp[to]))
-            ++to;
-        else if (to + 1 < t.size() && isJoiner(t.cp[to]) && isCodeChar(t.cp[to - 1]) && isCodeChar(t.cp[to + 1])
-            && !finder.taken(to + 1))
-            to += 2;
-        else
-            break;
-    }
-    *first = from;
-    *last = to;
-}
-
-void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
+// A stretch of a phone's shape that could not be judged (no phone module)
+// goes to `unjudged`, to be kept whole once the rest is found.
+void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder, std::vector<Candidate>* unjudged)
 {
     // Each stretch of digits and their punctuation that holds seven digits
     // or more is asked whether it is one valid number: far quicker than the
@@ -480,12 +477,11 @@ void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
                 continue;
             }
             const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
-            if (isPhoneNumber(t, i, last, stretch, international, chinese, american)) {
-                std::size_t from = i, to = last;
-                if (!openPhoneModule())
-                    widenToTheCode(t, finder, &from, &to);
-                finder.offer({from, to, SpanKind::Phone, {}});
-            }
+            const Verdict verdict = judgePhoneNumber(t, i, last, stretch, international, chinese, american);
+            if (verdict == Verdict::Phone)
+                finder.offer({i, last, SpanKind::Phone, {}});
+            else if (verdict == Verdict::Unknown)
+                unjudged->push_back({i, last, SpanKind::Phone, {}});
         }
         i = end;
     }
@@ -674,8 +670,15 @@ std::vector<ProtectedSpan> findProtectedSpans(std::string_view utf8, const SpanR
     }
     findTerms(text, rules.terms, finder);
     if (rules.privateData) {
-        findPhones(utf8, text, finder);
+        std::vector<Candidate> unjudged;
+        findPhones(utf8, text, finder, &unjudged);
         findNumbersAndAmounts(text, finder);
+        // Without the phone module: what was found as if no stretch were a
+        // phone number, and each stretch of a phone's shape kept whole with
+        // it, so that nothing the module might have protected reaches an
+        // engine.
+        for (Candidate& c : unjudged)
+            finder.keepWhole(std::move(c));
     }
     return finder.spans();
 }
