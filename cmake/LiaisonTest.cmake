@@ -7,7 +7,9 @@
 # own main() comes from SOURCES or from GTest::gtest_main in LIBS. DEPENDS
 # names targets the program starts at run time (the executable, a library it
 # loads), so they are built before it. LABEL and PROPERTIES apply to every
-# test the program holds.
+# test the program holds. Every test runs with LIAISON_PHONE_MODULE naming
+# the build's phone-number module, which a test program (or a program it
+# starts) would not find beside itself.
 function(liaison_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
     "DISCOVERY_TIMEOUT;LABEL" "SOURCES;LIBS;DEFINES;DEPENDS;PROPERTIES")
