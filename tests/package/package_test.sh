@@ -117,8 +117,8 @@ fi
   fail "/usr/bin/liaison is not a link to the program"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The names as of any release: Debian 13 renamed some libraries (t64) and
-# ICU carries its version in its name.
-for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libphonenumber[0-9]+(t64)?' 'libcurl4(t64)?' 'libssl3(t64)?' 'libicu[0-9]+'; do
+# ICU carries its version in its name, libphonenumber also protobuf's.
+for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libphonenumber[0-9][a-z0-9.-]*' 'libcurl4(t64)?' 'libssl3(t64)?' 'libicu[0-9]+'; do
   grep -Eq "(^|[ ,|])$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison Maintainers <maintainers@liaison.invalid>" ] || fail "maintainer field"
