@@ -40,6 +40,7 @@
 #include "storage/settings.h"
 #include "text/diagnostic_log.h"
 #include "translate/engine_settings.h"
+#include "translate/phone_numbers.h"
 #include "translate/translation_panes.h"
 
 #include <QDeadlineTimer>
@@ -164,6 +165,8 @@ Program::~Program()
         leaveBehind(std::move(m_memoryJobs));
         leaveBehind(std::move(m_cannedJobs));
     }
+    if (m_phoneModuleOpener.joinable())
+        m_phoneModuleOpener.join();
 }
 
 bool Program::start()
@@ -192,6 +195,10 @@ bool Program::start()
             m_desktopShortcut->setTrayAvailable(m_tray->available());
         if (m_ownSounds)
             QTimer::singleShot(kSoundLoadDelayMs, m_ownSounds.get(), &QtSoundPlayer::preload);
+        // libphonenumber with its dozen libraries, loaded and relocated off
+        // this thread; a translation that comes sooner opens it itself.
+        if (!m_phoneModuleOpener.joinable())
+            m_phoneModuleOpener = std::thread([] { openPhoneModule(); });
     });
     // 2. F2, delivered to enterSendLabel's toggleKeyPressed.
     if (m_hooks.hotKey) {

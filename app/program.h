@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace liaison {
 
@@ -107,6 +108,9 @@ private:
     std::unique_ptr<WindowPorts> m_ports;
     std::unique_ptr<MessageSink> m_ownMessages;
     std::unique_ptr<QtSoundPlayer> m_ownSounds;
+    // Opens the phone-number module after the first frame, so that the
+    // first reply translated does not wait for it; joined at the end.
+    std::thread m_phoneModuleOpener;
     std::unique_ptr<QObject> m_bridgeTarget;
     std::shared_ptr<UiBridge> m_bridge;
     // Where the relay is, as the last lookup set it: read by the polls and

@@ -93,13 +93,14 @@ private:
     liaison::bench::MapNotices m_notices;
 };
 
-// A copy of the program and its sound module in the scratch directory: the
+// A copy of the program and its modules in the scratch directory: the
 // program works beside itself.
 std::string copyProgram()
 {
     const auto here = std::filesystem::current_path();
     const auto options = std::filesystem::copy_options::overwrite_existing;
     std::filesystem::copy_file(LIAISON_SOUND_MODULE, here / "liaison-sound.so", options);
+    std::filesystem::copy_file(LIAISON_PHONE_MODULE, here / "liaison-phone.so", options);
     std::filesystem::copy_file(LIAISON_EXECUTABLE, here / "liaison", options);
     return (here / "liaison").string();
 }

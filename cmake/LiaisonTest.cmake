@@ -7,7 +7,9 @@
 # own main() comes from SOURCES or from GTest::gtest_main in LIBS. DEPENDS
 # names targets the program starts at run time (the executable, a library it
 # loads), so they are built before it. LABEL and PROPERTIES apply to every
-# test the program holds.
+# test the program holds. Every test runs with LIAISON_PHONE_MODULE naming
+# the build's phone-number module, which a test program (or a program it
+# starts) would not find beside itself.
 function(liaison_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg ""
     "DISCOVERY_TIMEOUT;LABEL" "SOURCES;LIBS;DEFINES;DEPENDS;PROPERTIES")
@@ -23,19 +25,19 @@ function(liaison_add_test name)
   if(arg_DEPENDS)
     add_dependencies(${name} ${arg_DEPENDS})
   endif()
+  # Phone numbers are judged by the module the program finds beside itself;
+  # a test program finds this build's through the environment.
+  add_dependencies(${name} liaison_phone)
 
   # Five seconds is GoogleTest's own default for listing a program's tests.
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 5)
   endif()
-  set(properties ${arg_PROPERTIES})
+  set(properties ${arg_PROPERTIES}
+    ENVIRONMENT_MODIFICATION "LIAISON_PHONE_MODULE=set:${LIAISON_BIN_DIR}/liaison-phone.so")
   if(arg_LABEL)
     list(APPEND properties LABELS ${arg_LABEL})
   endif()
-  if(properties)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT}
-                         PROPERTIES ${properties})
-  else()
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT})
-  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT ${arg_DISCOVERY_TIMEOUT}
+                       PROPERTIES ${properties})
 endfunction()

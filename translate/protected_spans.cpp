@@ -1,13 +1,14 @@
 #include "translate/protected_spans.h"
 
-#include <phonenumbers/phonenumber.pb.h>
-#include <phonenumbers/phonenumberutil.h>
+#include "translate/phone_numbers.h"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <optional>
 #include <unordered_map>
 
 namespace liaison {
@@ -109,6 +110,29 @@ public:
     }
 
     bool taken(std::size_t i) const { return m_taken[i]; }
+
+    // Keeps the candidate's text whatever was accepted there: the spans it
+    // overlaps and it become one span of its kind, unless one of them holds
+    // it whole already (a span of the very same text takes its kind).
+    void keepWhole(Candidate c)
+    {
+        std::size_t first = c.first, last = c.last;
+        auto overlaps = [&](const Candidate& a) { return a.first < c.last && c.first < a.last; };
+        for (Candidate& a : m_accepted) {
+            if (!overlaps(a))
+                continue;
+            if (a.first == c.first && a.last == c.last && a.restored.empty())
+                a.kind = c.kind;
+            if (a.first <= c.first && c.last <= a.last)
+                return;
+            first = std::min(first, a.first);
+            last = std::max(last, a.last);
+        }
+        std::erase_if(m_accepted, overlaps);
+        std::fill(m_taken.begin() + static_cast<std::ptrdiff_t>(first),
+            m_taken.begin() + static_cast<std::ptrdiff_t>(last), true);
+        m_accepted.push_back({first, last, c.kind, {}});
+    }
 
     std::vector<ProtectedSpan> spans()
     {
@@ -388,24 +412,24 @@ std::string textToParse(const CodePoints& t, std::size_t first, std::size_t last
     return out;
 }
 
-bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
+enum class Verdict { NotPhone, Phone, Unknown };
+
+Verdict judgePhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, const std::string& stretch,
     bool international, bool chinese, bool american)
 {
     constexpr std::size_t kRemembered = 256;
-    thread_local std::unordered_map<std::string, bool> answers;
+    thread_local std::unordered_map<std::string, Verdict> answers;
     if (const auto it = answers.find(stretch); it != answers.end())
         return it->second;
 
-    using namespace i18n::phonenumbers;
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     const std::string toParse = textToParse(t, first, last, stretch);
-    bool valid = false;
-    PhoneNumber number;
+    Verdict verdict = Verdict::NotPhone;
     for (const char* region : {"CN", "US"}) {
         if (!international && !(region[0] == 'C' ? chinese : american))
             continue;
-        if (util.Parse(toParse, region, &number) == PhoneNumberUtil::NO_PARSING_ERROR && util.IsValidNumber(number)) {
-            valid = true;
+        const std::optional<bool> valid = isValidPhoneNumber(toParse, region);
+        if (!valid.has_value() || *valid) {
+            verdict = valid.has_value() ? Verdict::Phone : Verdict::Unknown;
             break;
         }
         if (international)
@@ -413,11 +437,18 @@ bool isPhoneNumber(const CodePoints& t, std::size_t first, std::size_t last, con
     }
     if (answers.size() >= kRemembered)
         answers.clear();
-    answers.emplace(stretch, valid);
-    return valid;
+    answers.emplace(stretch, verdict);
+    return verdict;
 }
 
-void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
+bool isJoiner(UChar32 c)
+{
+    return c == '-' || c == '_' || c == '/' || c == '.' || c == ',';
+}
+
+// A stretch of a phone's shape that could not be judged (no phone module)
+// goes to `unjudged`, to be kept whole once the rest is found.
+void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder, std::vector<Candidate>* unjudged)
 {
     // Each stretch of digits and their punctuation that holds seven digits
     // or more is asked whether it is one valid number: far quicker than the
@@ -446,16 +477,14 @@ void findPhones(std::string_view utf8, const CodePoints& t, Finder& finder)
                 continue;
             }
             const std::string stretch(utf8.substr(t.at[i], t.at[last] - t.at[i]));
-            if (isPhoneNumber(t, i, last, stretch, international, chinese, american))
+            const Verdict verdict = judgePhoneNumber(t, i, last, stretch, international, chinese, american);
+            if (verdict == Verdict::Phone)
                 finder.offer({i, last, SpanKind::Phone, {}});
+            else if (verdict == Verdict::Unknown)
+                unjudged->push_back({i, last, SpanKind::Phone, {}});
         }
         i = end;
     }
-}
-
-bool isJoiner(UChar32 c)
-{
-    return c == '-' || c == '_' || c == '/' || c == '.' || c == ',';
 }
 
 // A code or number: letters and digits, joined by single "-", "_", "/",
@@ -641,8 +670,15 @@ std::vector<ProtectedSpan> findProtectedSpans(std::string_view utf8, const SpanR
     }
     findTerms(text, rules.terms, finder);
     if (rules.privateData) {
-        findPhones(utf8, text, finder);
+        std::vector<Candidate> unjudged;
+        findPhones(utf8, text, finder, &unjudged);
         findNumbersAndAmounts(text, finder);
+        // Without the phone module: what was found as if no stretch were a
+        // phone number, and each stretch of a phone's shape kept whole with
+        // it, so that nothing the module might have protected reaches an
+        // engine.
+        for (Candidate& c : unjudged)
+            finder.keepWhole(std::move(c));
     }
     return finder.spans();
 }

@@ -105,7 +105,7 @@ old_deb="$scratch/old/liaison_${older}_${arch}.deb"
 say "built $(basename "$deb") and $(basename "$old_deb")"
 
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's#^\./#/#')
-for path in /usr/bin/liaison /usr/lib/liaison/liaison /usr/lib/liaison/liaison-sound.so /usr/lib/liaison/chat.mp3 /usr/lib/liaison/chat2.mp3 \
+for path in /usr/bin/liaison /usr/lib/liaison/liaison /usr/lib/liaison/liaison-sound.so /usr/lib/liaison/liaison-phone.so /usr/lib/liaison/chat.mp3 /usr/lib/liaison/chat2.mp3 \
             /usr/lib/liaison/installed-for-all-users /usr/share/applications/localhost.liaison.assistant.desktop \
             /usr/share/metainfo/localhost.liaison.assistant.metainfo.xml; do
   grep -qx "$path" <<<"$contents" || fail "$path is not in the package"
@@ -117,14 +117,14 @@ fi
   fail "/usr/bin/liaison is not a link to the program"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The names as of any release: Debian 13 renamed some libraries (t64) and
-# ICU carries its version in its name.
-for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libcurl4(t64)?' 'libssl3(t64)?' 'libicu[0-9]+'; do
+# ICU carries its version in its name, libphonenumber also protobuf's.
+for lib in libc6 'libqt6widgets6(t64)?' 'libqt6multimedia6(t64)?' 'libphonenumber[0-9][a-z0-9.-]*' 'libcurl4(t64)?' 'libssl3(t64)?' 'libicu[0-9]+'; do
   grep -Eq "(^|[ ,|])$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "Liaison Maintainers <maintainers@liaison.invalid>" ] || fail "maintainer field"
 control_files=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's#^\./##' | grep -v '^$' | sort | tr '\n' ' ')
 # CPack gives any package with a shared object under /usr/lib (the sound
-# module) an ldconfig call after install and removal; no other script.
+# and phone-number modules) an ldconfig call after install and removal; no other script.
 if [ "$control_files" = "control md5sums postinst postrm " ]; then
   for script in postinst:configure postrm:remove; do
     body=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xO "./${script%%:*}" | grep -Ev '^(#|set -e$)' | tr -d '[:space:]')

@@ -1,11 +1,14 @@
 // Protected spans: what is found in realistic chat lines, and what comes
 // back when an engine returns the placeholders well, carelessly or broken.
 
+#include "translate/phone_numbers.h"
 #include "translate/protected_spans.h"
 #include "translate/span_cases.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -125,8 +128,63 @@ TEST(ProtectedSpans, XmlTagsEscapeTheTextAndComeBackWhole)
         EXPECT_EQ(restoreSpans(row.answer, masked).has_value(), row.whole) << row.answer;
 }
 
+// This program's run with the module and its run without it (a path where
+// there is none) share these tests.
+TEST(PhoneModule, OpensWhereItIsAndAnswersNothingWhereItIsNot)
+{
+    const char* named = std::getenv("LIAISON_PHONE_MODULE");
+    ASSERT_NE(named, nullptr) << "the test run names the module it uses";
+    const bool there = std::filesystem::exists(named);
+    EXPECT_EQ(openPhoneModule(), there);
+    EXPECT_EQ(openPhoneModule(), there) << "asked again";
+    if (there) {
+        EXPECT_EQ(isValidPhoneNumber("13812345678", "CN"), true);
+        EXPECT_EQ(isValidPhoneNumber("+14155550134", "US"), true);
+        EXPECT_EQ(isValidPhoneNumber("+10235550134", "US"), false);
+        EXPECT_EQ(isValidPhoneNumber("8841229177", "US"), false);
+        EXPECT_EQ(isValidPhoneNumber("", "CN"), false);
+    } else {
+        EXPECT_EQ(isValidPhoneNumber("13812345678", "CN"), std::nullopt);
+    }
+}
+
+TEST(ProtectedSpans, PhoneShapesAreKeptWhetherOrNotTheModuleJudgesThem)
+{
+    // With the module a stretch of a phone's shape that is no valid number
+    // is protected as a number (or its digits after the "+" are); without
+    // it, every such stretch is kept whole as a phone number, so that no
+    // phone number can reach an engine. Other shapes are not asked about.
+    const bool judged = openPhoneModule();
+    struct Row {
+        const char* line;
+        const char* span;
+        SpanKind kind;
+        const char* spanWithout;
+        SpanKind kindWithout;
+    };
+    const Row rows[] = {
+        {"call 13812345678 tomorrow", "13812345678", SpanKind::Phone, "13812345678", SpanKind::Phone},
+        {"call (415) 555-0134 now", "(415) 555-0134", SpanKind::Phone, "(415) 555-0134", SpanKind::Phone},
+        {"call +1 023 555 0134 now", "023 555 0134", SpanKind::Number, "+1 023 555 0134", SpanKind::Phone},
+        {"charged for order 8841229177", "8841229177", SpanKind::Number, "8841229177", SpanKind::Phone},
+        {"订单 0512 3344 998 已发货", "0512 3344 998", SpanKind::Number, "0512 3344 998", SpanKind::Phone},
+        {"order 8841-2291-7730 arrived", "8841-2291-7730", SpanKind::Number, "8841-2291-7730", SpanKind::Number},
+        {"单号 88412291", "88412291", SpanKind::Number, "88412291", SpanKind::Number},
+    };
+    for (const Row& row : rows) {
+        const std::string line = row.line;
+        const auto spans = findProtectedSpans(line, {});
+        ASSERT_EQ(spans.size(), 1u) << row.line;
+        EXPECT_EQ(line.substr(spans[0].begin, spans[0].end - spans[0].begin), judged ? row.span : row.spanWithout)
+            << row.line;
+        EXPECT_EQ(spans[0].kind, judged ? row.kind : row.kindWithout) << row.line;
+    }
+}
+
 TEST(ProtectedSpans, PhoneNumbersAreJudgedAlikeOnEveryCall)
 {
+    if (!openPhoneModule())
+        GTEST_SKIP() << "without the phone module every phone shape is kept";
     // Each thread remembers the last few hundred verdicts: asking again, and
     // asking after far more numbers than it keeps, gives the same answers.
     const std::string valid = "call +1 415 555 0134 now";
