@@ -179,7 +179,9 @@ chmod +x "$scratch/bin/xdg-open"
 opened() { grep -c "^systemsettings://kcm_keys/" "$scratch/opened.log" || true; }
 PATH=$scratch/bin:$PATH dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP \
   XDG_SESSION_TYPE HOME XDG_RUNTIME_DIR KDE_SESSION_VERSION PATH
-PATH=$scratch/bin:$PATH QT_FORCE_STDERR_LOGGING=1 "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
+# Its log says what it was asked for the shortcuts.
+PATH=$scratch/bin:$PATH QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES="xdp-kde-GlobalShortcuts.debug=true" \
+  "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
 wait_for 20 busctl --user status org.freedesktop.impl.portal.desktop.kde >/dev/null 2>&1 ||
   fail "xdg-desktop-portal-kde did not start"
 /usr/libexec/xdg-desktop-portal >"$scratch/portal.log" 2>&1 &
