@@ -132,9 +132,9 @@ export DBUS_SESSION_BUS_ADDRESS
 # What the program and the portals say to each other: which methods the
 # program asked (b, f), and for the kept logs.
 dbus-monitor --session "interface='org.freedesktop.portal.GlobalShortcuts'" \
-    "interface='org.freedesktop.impl.portal.GlobalShortcuts'" "interface='org.freedesktop.portal.Request'" \
-    "interface='org.freedesktop.impl.portal.Request'" "interface='org.freedesktop.host.portal.Registry'" \
-    "interface='org.freedesktop.portal.OpenURI'" "interface='org.freedesktop.Application'" \
+  "interface='org.freedesktop.impl.portal.GlobalShortcuts'" "interface='org.freedesktop.portal.Request'" \
+  "interface='org.freedesktop.impl.portal.Request'" "interface='org.freedesktop.host.portal.Registry'" \
+  "interface='org.freedesktop.portal.OpenURI'" "interface='org.freedesktop.Application'" \
   >"$scratch/portal-traffic.log" 2>&1 &
 asked() { # how often the program asked the portal's method $1
   grep -c "interface=org.freedesktop.portal.GlobalShortcuts; member=$1\$" "$scratch/portal-traffic.log" || true
