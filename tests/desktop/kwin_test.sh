@@ -42,15 +42,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 say() { echo "kwin test: $*"; }
 fail() {
   echo "kwin test: FAIL $*" >&2
-  for log in "$scratch"/*.log "${data:-/nonexistent}"/liaison.log; do
+  for log in "${scratch:-/nonexistent}"/*.log "${data:-/nonexistent}"/liaison.log; do
     [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
   done
   exit 1
 }
 
 protocol=/usr/share/plasma-wayland-protocols/fake-input.xml
-# Plasma 6 runs on KDE Frameworks 6, with their own tools.
-if ldd "$(command -v kwin_wayland || echo /usr/bin/kwin_wayland)" 2>/dev/null | grep -q 'libKF6'; then
+# Plasma 6 runs on KDE Frameworks 6, with their own tools. (Not `ldd | grep
+# -q`: grep's early exit can end ldd with SIGPIPE, which pipefail reports.)
+kwin_libraries=$(ldd "$(command -v kwin_wayland || echo /usr/bin/kwin_wayland)" 2>/dev/null || true)
+if [[ $kwin_libraries == *libKF6* ]]; then
   plasma=6 sycoca=kbuildsycoca6
 else
   plasma=5 sycoca=kbuildsycoca5
