@@ -81,6 +81,7 @@ chroot_unpack "$prepared" "$tree"
 mkdir -p "$tree/var/tmp/check"
 cp "$deb" "$tree/var/tmp/check/"
 cp "$root/tests/desktop/kwin_test.sh" "$root/tests/desktop/kwin_key.c" "$root/tests/desktop/x_key_free.c" \
+  "$root/tests/desktop/x_window_pixels.c" \
   "$tree/var/tmp/check/"
 echo "plasma check: installing $(basename "$deb")"
 apt_install "/var/tmp/check/$(basename "$deb")" >"$out/install.log" 2>&1 ||

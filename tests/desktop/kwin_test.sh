@@ -3,15 +3,23 @@
 # it: KWin on a virtual output with its Xwayland, KDE's portal and shortcut
 # service (inside KWin), on a private session bus, home and runtime folder.
 #   a) an X window of 959x605 at 961,425, kept above
-#   b) KDE's shortcut service lists the program's shortcut with F2, the
-#      log says it is bound, and the program's X grab of F2 is gone (the
-#      desktop delivers each press once)
+#   b) Plasma 5.27 binds F2 as the portal session starts. Plasma 6 binds
+#      it only through BindShortcuts, which opens System Settings: the
+#      program waits for the operator's click. Before it: no BindShortcuts,
+#      System Settings not asked for, F2 not listed, the program's X grab
+#      still held. Then a click on the 我的账户 tab and on the button
+#      添加 F2 系统快捷键 (KWin's own pointer, as a mouse) binds it. Either
+#      way: KDE's shortcut service lists the program's shortcut with F2,
+#      the log says it is bound, and the program's X grab of F2 is gone
+#      (the desktop delivers each press once)
 #   c) F2 pressed as KWin's own input (its fake-input protocol, as a real
 #      keyboard): with a native Wayland window (zenity) focused it hides the
 #      window and a second press shows it; with the program focused one
 #      press hides it once (no second toggle from the X grab)
 #   d) with the Wayland window focused, `liaison --toggle` hides and shows
 #   e) a second plain start exits 0 and leaves one copy
+#   f) Plasma 6: the next start finds F2 kept, bound without a click and
+#      without System Settings
 # Everything it starts ends with it. Plasma 5.27 and Plasma 6 alike.
 #
 #   bash tests/desktop/kwin_test.sh <build dir>
@@ -34,20 +42,22 @@ here=$(cd "$(dirname "$0")" && pwd)
 say() { echo "kwin test: $*"; }
 fail() {
   echo "kwin test: FAIL $*" >&2
-  for log in "$scratch"/*.log "${data:-/nonexistent}"/liaison.log; do
+  for log in "${scratch:-/nonexistent}"/*.log "${data:-/nonexistent}"/liaison.log; do
     [ -f "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
   done
   exit 1
 }
 
 protocol=/usr/share/plasma-wayland-protocols/fake-input.xml
-# Plasma 6 runs on KDE Frameworks 6, with their own tools.
-if ldd "$(command -v kwin_wayland || echo /usr/bin/kwin_wayland)" 2>/dev/null | grep -q 'libKF6'; then
+# Plasma 6 runs on KDE Frameworks 6, with their own tools. (Not `ldd | grep
+# -q`: grep's early exit can end ldd with SIGPIPE, which pipefail reports.)
+kwin_libraries=$(ldd "$(command -v kwin_wayland || echo /usr/bin/kwin_wayland)" 2>/dev/null || true)
+if [[ $kwin_libraries == *libKF6* ]]; then
   plasma=6 sycoca=kbuildsycoca6
 else
   plasma=5 sycoca=kbuildsycoca5
 fi
-for tool in kwin_wayland "$sycoca" zenity dbus-daemon dbus-update-activation-environment busctl \
+for tool in kwin_wayland "$sycoca" zenity dbus-daemon dbus-update-activation-environment busctl dbus-monitor \
   wayland-scanner cc xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || fail "$tool is missing (tools/common.sh installs it)"
 done
@@ -77,7 +87,7 @@ cleanup() {
   local pids log
   if [ -n "${KWIN_TEST_KEEP:-}" ]; then
     mkdir -p "$KWIN_TEST_KEEP"
-    for log in "$scratch"/*.log "${data:-/nonexistent}"/liaison.log; do
+    for log in "$scratch"/*.log "$scratch"/*.ppm "${data:-/nonexistent}"/liaison.log; do
       [ -f "$log" ] && cp "$log" "$KWIN_TEST_KEEP/"
     done
   fi
@@ -109,6 +119,7 @@ wayland-scanner private-code "$protocol" "$scratch/fake-input-protocol.c"
 cc -O1 -I"$scratch" -o "$scratch/kwin_key" "$here/kwin_key.c" "$scratch/fake-input-protocol.c" -lwayland-client ||
   fail "cannot build the key client"
 cc -O1 -o "$scratch/x_key_free" "$here/x_key_free.c" -lX11 || fail "cannot build the grab checker"
+cc -O1 -o "$scratch/x_window_pixels" "$here/x_window_pixels.c" -lX11 || fail "cannot build the pixel reader"
 
 # A session of its own.
 export HOME=$scratch/home XDG_RUNTIME_DIR=$scratch/run
@@ -120,14 +131,16 @@ export XDG_CURRENT_DESKTOP=KDE XDG_SESSION_TYPE=wayland KDE_SESSION_VERSION=$pla
 dbus-daemon --session --fork --nopidfile --print-address=3 3>"$scratch/bus.address"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$scratch/bus.address")
 export DBUS_SESSION_BUS_ADDRESS
-# What the program and the portals say to each other, for the kept logs.
-if [ -n "${KWIN_TEST_KEEP:-}" ] && command -v dbus-monitor >/dev/null; then
-  dbus-monitor --session "interface='org.freedesktop.portal.GlobalShortcuts'" \
-    "interface='org.freedesktop.impl.portal.GlobalShortcuts'" "interface='org.freedesktop.portal.Request'" \
-    "interface='org.freedesktop.impl.portal.Request'" "interface='org.freedesktop.host.portal.Registry'" \
-    "interface='org.freedesktop.portal.OpenURI'" "interface='org.freedesktop.Application'" \
-    >"$scratch/portal-traffic.log" 2>&1 &
-fi
+# What the program and the portals say to each other: which methods the
+# program asked (b, f), and for the kept logs.
+dbus-monitor --session "interface='org.freedesktop.portal.GlobalShortcuts'" \
+  "interface='org.freedesktop.impl.portal.GlobalShortcuts'" "interface='org.freedesktop.portal.Request'" \
+  "interface='org.freedesktop.impl.portal.Request'" "interface='org.freedesktop.host.portal.Registry'" \
+  "interface='org.freedesktop.portal.OpenURI'" "interface='org.freedesktop.Application'" \
+  >"$scratch/portal-traffic.log" 2>&1 &
+asked() { # how often the program asked the portal's method $1
+  grep -c "interface=org.freedesktop.portal.GlobalShortcuts; member=$1\$" "$scratch/portal-traffic.log" || true
+}
 
 # KWin may carry a file capability that a container cannot grant; a copy
 # carries none. KWin 6 in a session this bare finds no program's desktop
@@ -157,9 +170,20 @@ xwayland_display() {
 wait_for 30 eval '[ -n "$(xwayland_display)" ]' || fail "KWin offers no X display"
 export WAYLAND_DISPLAY=$wayland_name DISPLAY=$(xwayland_display)
 wait_for 20 xwininfo -root >/dev/null 2>&1 || fail "Xwayland on $DISPLAY does not answer"
-dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE HOME \
-  XDG_RUNTIME_DIR KDE_SESSION_VERSION
-QT_FORCE_STDERR_LOGGING=1 "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
+# KDE's portal opens System Settings at its Shortcuts page with a URL
+# (systemsettings://kcm_keys/...), through xdg-open where there is one:
+# here a stand-in that notes the URL, and the test plays the operator who
+# looks at the page and closes it.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\necho "$*" >>"%s"\n' "$scratch/opened.log" >"$scratch/bin/xdg-open"
+chmod +x "$scratch/bin/xdg-open"
+: >"$scratch/opened.log"
+opened() { grep -c "^systemsettings://kcm_keys/" "$scratch/opened.log" || true; }
+PATH=$scratch/bin:$PATH dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP \
+  XDG_SESSION_TYPE HOME XDG_RUNTIME_DIR KDE_SESSION_VERSION PATH
+# Its log says what it was asked for the shortcuts.
+PATH=$scratch/bin:$PATH QT_FORCE_STDERR_LOGGING=1 QT_LOGGING_RULES="xdp-kde-GlobalShortcuts.debug=true" \
+  "$portal_kde" >"$scratch/portal-kde.log" 2>&1 &
 wait_for 20 busctl --user status org.freedesktop.impl.portal.desktop.kde >/dev/null 2>&1 ||
   fail "xdg-desktop-portal-kde did not start"
 /usr/libexec/xdg-desktop-portal >"$scratch/portal.log" 2>&1 &
@@ -174,15 +198,17 @@ say "KWin on $WAYLAND_DISPLAY, Xwayland on $DISPLAY, portal up"
 printf '[Desktop Entry]\nType=Application\nName=kwin_key\nExec=%s\nNoDisplay=true\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n' \
   "$scratch/kwin_key" >"$HOME/.local/share/applications/kwin_key.desktop"
 $sycoca --noincremental >"$scratch/sycoca.log" 2>&1 || fail "$sycoca failed"
-press_f2() { # F2 as KWin's input; the first try can precede KWin's reading of the entries
+kwin_input() { # a key or a click as KWin's input; the first try can precede KWin's reading of the entries
   local try
   for try in 1 2 3; do
-    "$scratch/kwin_key" 60 2>>"$scratch/key.log" && return 0
+    "$scratch/kwin_key" "$@" 2>>"$scratch/key.log" && return 0
     $sycoca --noincremental >>"$scratch/sycoca.log" 2>&1
     sleep 1
   done
   return 1
 }
+press_f2() { kwin_input 60; }
+click_at() { kwin_input click "$1" "$2"; }
 
 if [ -n "$installed" ]; then
   # Installed for all users: it keeps its files in the user's data folder.
@@ -225,27 +251,90 @@ say "a) an X window of 959x605 at 961,425, kept above"
 
 # b) The shortcut as KDE's shortcut service lists it: a component of the
 # program's portal session, holding Qt's F2 (0x01000031 = 16777265).
+components() {
+  busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
+    grep -o '"/component/[^"]*"' | tr -d '"'
+}
 listed_f2() {
   local component
-  for component in $(busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
-    grep -o '"/component/[^"]*"' | tr -d '"'); do
+  for component in $(components); do
     busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component allShortcutInfos \
       2>/dev/null | grep -q '"toggle" .* 1 16777265 ' && return 0
   done
   return 1
 }
-wait_for 15 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2"
-bound() { grep -q 'F2 bound through the desktop.s global shortcuts, as "F2"' "$data/liaison.log"; }
-wait_for 5 bound || fail "b) the log does not say F2 is bound"
-wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
-say "b) kglobalaccel lists the shortcut \"toggle\" on F2; the log says it is bound; no X grab of F2 is left"
-if [ -n "${KWIN_TEST_KEEP:-}" ]; then
-  for component in $(busctl --user call org.kde.kglobalaccel /kglobalaccel org.kde.KGlobalAccel allComponents |
-    grep -o '"/component/[^"]*"' | tr -d '"'); do
-    echo "$component: $(busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component \
-      allShortcutInfos 2>&1 | grep -o '"toggle" .*' | cut -c1-200)"
-  done >"$scratch/shortcut-components.log"
+in_log() { grep -c -F "$1" "$data/liaison.log" || true; }
+bound_text='F2 bound through the desktop'"'"'s global shortcuts, as "F2"'
+waiting_text='F2 not bound yet; binding it opens System Settings, so it waits for a click'
+clicked_text='binding F2 through the desktop, on the operator'"'"'s click'
+bound() { [ "$(in_log "$bound_text")" -ge "${1:-1}" ]; }
+ms_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }'; }
+if [ $plasma = 6 ]; then
+  waiting() { [ "$(in_log "$waiting_text")" -ge 1 ]; }
+  wait_for 15 waiting || fail "b) the program does not wait for a click to bind F2"
+  # Long enough for anything asked at start to show on the bus.
+  sleep 1
+  [ "$(asked CreateSession)" -ge 1 ] || fail "b) the portal was never asked for a session"
+  [ "$(asked BindShortcuts)" -eq 0 ] || fail "b) BindShortcuts was asked before the click"
+  [ "$(opened)" -eq 0 ] || fail "b) System Settings was asked for before the click: $(cat "$scratch/opened.log")"
+  listed_f2 && fail "b) F2 is bound before the click"
+  bound && fail "b) the log says F2 is bound before the click"
+  "$scratch/x_key_free" && fail "b) the program does not hold F2 on Xwayland while the desktop does not"
+  say "b) before the click: it waits; no BindShortcuts, System Settings not asked for, F2 not listed, X grab held"
+  "$scratch/x_window_pixels" shot "$window" "$scratch/window-before-click.ppm" ||
+    fail "b) the window's pixels cannot be read"
+  # The operator's clicks: on 在线客服 (as one back from a chat), on the
+  # 我的账户 tab, then on the button at the right of the notice row; a
+  # click that misses the tab leaves the button hidden. The layout table
+  # puts the tabs at 13,44 of the window, the row at 83,90 of the tabs
+  # (808x28), its button in the last 150 pixels. The captions' width
+  # depends on the fonts (CJK ones, or the boxes drawn where there are
+  # none): the tabs are found as the light runs along a row of the strip 4
+  # pixels below its top, on the dark picture behind it.
+  tabs=$("$scratch/x_window_pixels" runs "$window" $((44 + 4)) | awk '$2 - $1 >= 20')
+  tab=$(sed -n 3p <<<"$tabs") chat_tab=$(sed -n 1p <<<"$tabs")
+  [ -n "$tab" ] || fail "b) no third tab along the strip (light runs: $(tr '\n' ' ' <<<"$tabs"))"
+  tab_x=$((X + (${tab% *} + ${tab#* }) / 2)) tab_y=$((Y + 44 + 10))
+  chat_tab_x=$((X + (${chat_tab% *} + ${chat_tab#* }) / 2))
+  button_x=$((X + 13 + 83 + 808 - 75)) button_y=$((Y + 44 + 90 + 14))
+  say "b) tabs along the strip at x $(tr '\n' ',' <<<"$tabs" | sed 's/,$//; s/ /-/g') of the window"
+  clicked() { [ "$(in_log "$clicked_text")" -ge 1 ]; }
+  # A click while the window is still settling can be lost: clicked again
+  # until the log says the button was pressed.
+  for _ in 1 2 3; do
+    click_at "$chat_tab_x" "$tab_y" || fail "b) KWin refused the fake input"
+    sleep 0.3
+    click_at "$tab_x" "$tab_y" || fail "b) KWin refused the fake input"
+    sleep 0.3
+    t_click=$EPOCHREALTIME
+    click_at "$button_x" "$button_y" || fail "b) KWin refused the fake input"
+    wait_for 3 clicked && break
+  done
+  clicked || fail "b) clicks on 我的账户 at $tab_x,$tab_y and the button at $button_x,$button_y did nothing"
+  wait_for 15 bound || fail "b) the log does not say F2 is bound after the click"
+  bound_ms=$(ms_since "$t_click")
+  wait_for 5 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2 after the click"
+  listed_ms=$(ms_since "$t_click")
+  [ "$(asked BindShortcuts)" -eq 1 ] || fail "b) BindShortcuts was asked $(asked BindShortcuts) times for one click"
+  wait_for 5 eval '[ "$(opened)" -eq 1 ]' || fail "b) the portal did not ask for System Settings' Shortcuts page"
+  "$scratch/x_window_pixels" shot "$window" "$scratch/window-after-click.ppm" || true
+  say "b) clicked 在线客服 at $chat_tab_x,$tab_y, 我的账户 at $tab_x,$tab_y, the button at $button_x,$button_y"
+  say "b) bound after $bound_ms ms, listed after $listed_ms ms; BindShortcuts asked once;" \
+    "the portal asked for $(head -n 1 "$scratch/opened.log")"
+else
+  wait_for 15 listed_f2 || fail "b) KDE's shortcut service lists no toggle shortcut on F2"
+  wait_for 5 bound || fail "b) the log does not say F2 is bound"
+  [ "$(opened)" -eq 0 ] || fail "b) System Settings was asked for at start: $(cat "$scratch/opened.log")"
+  [ "$(asked BindShortcuts)" -eq 0 ] || fail "b) BindShortcuts was asked although the session start bound F2"
 fi
+wait_for 5 "$scratch/x_key_free" || fail "b) the program still grabs F2 on Xwayland while the desktop delivers it"
+listing=$(for component in $(components); do
+  echo "$component: $(busctl --user call org.kde.kglobalaccel "$component" org.kde.kglobalaccel.Component \
+    allShortcutInfos 2>&1 | grep -o '"toggle" .*' | cut -c1-200)"
+done | grep '"toggle"')
+say "b) kglobalaccel lists $listing"
+say "b) the log says it is bound; no X grab of F2 is left"
+echo "$listing" >"$scratch/shortcut-components.log"
 
 # c) A native Wayland window takes the focus; F2 as the compositor's input.
 GDK_BACKEND=wayland zenity --entry --text "kwin test" >"$scratch/zenity.log" 2>&1 &
@@ -283,4 +372,20 @@ grep -q "already running" "$scratch/second.log" || fail "e) the second start did
 [ "$(grep -c "I app: started" "$data/liaison.log")" -eq 1 ] || fail "e) a second copy started"
 kill -0 "$first" || fail "e) the first copy ended"
 say "e) a second start ended with 0; one copy runs"
+
+# f) KDE keeps the binding: the next start finds F2 bound, and asks
+# neither for a click nor for System Settings.
+if [ $plasma = 6 ]; then
+  kill "$first"
+  wait_for 10 eval '! kill -0 $first 2>/dev/null' || fail "f) the first copy did not end on SIGTERM"
+  t_start=$EPOCHREALTIME
+  start_liaison third
+  wait_for 20 bound 2 || fail "f) the next start did not find F2 bound"
+  bound_ms=$(ms_since "$t_start")
+  [ "$(in_log "$waiting_text")" -eq 1 ] || fail "f) the next start waits for a click again"
+  [ "$(asked BindShortcuts)" -eq 1 ] || fail "f) the next start asked BindShortcuts"
+  [ "$(opened)" -eq 1 ] || fail "f) the next start asked for System Settings"
+  wait_for 5 "$scratch/x_key_free" || fail "f) the next start grabs F2 on Xwayland"
+  say "f) the next start found F2 bound after $bound_ms ms, without a click or System Settings"
+fi
 say "PASS"
