@@ -43,12 +43,9 @@
 #include "translate/phone_numbers.h"
 #include "translate/translation_panes.h"
 
-#include <QDeadlineTimer>
 #include <QGuiApplication>
-#include <QThreadPool>
 #include <QTimer>
 #include <memory>
-#include <vector>
 
 namespace liaison {
 
@@ -58,18 +55,8 @@ constexpr int kMemoryLoadDelayMs = 1000;
 constexpr int kSoundLoadDelayMs = 1000; // after the first frame; long before a poll's sound
 // The skin the window is drawn with, of those the skin engine holds.
 constexpr int kWindowSkin = 13;
-// How long shutdown gives the jobs once their requests are cancelled. A job
-// still running by then is stuck in the file system (a hung network mount)
-// and is left behind: the program ends without it.
+// How long shutdown gives the jobs once their requests are cancelled.
 constexpr int kJobsGraceMs = 2000;
-
-// A pool with a job that never came back: never destroyed (that would wait
-// for the job), kept reachable until the process ends.
-void leaveBehind(std::unique_ptr<QThreadPool> pool)
-{
-    static auto* const leftBehind = new std::vector<std::unique_ptr<QThreadPool>>();
-    leftBehind->push_back(std::move(pool));
-}
 
 } // namespace
 
@@ -104,20 +91,14 @@ Program::Program(ProgramHooks hooks)
     auto engines = std::make_shared<EngineSwitch>(makeEngineChain(engineSettings, m_spans));
     m_panes = std::make_unique<TranslationPanes>(
         *m_ports, translatorOf(engines), std::move(post), TranslationPanes::Timing{});
-    m_jobs = std::make_unique<QThreadPool>();
-    m_jobs->setMaxThreadCount(2);
-    m_memoryJobs = std::make_unique<QThreadPool>();
-    m_memoryJobs->setMaxThreadCount(1);
-    m_cannedJobs = std::make_unique<QThreadPool>();
-    m_cannedJobs->setMaxThreadCount(1);
     addCannedReplies(translatorOf(engines));
     const Controls& c = m_window->controls();
-    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, *m_memoryJobs, c.memoryList);
+    m_memory = std::make_unique<MemoryFlow>(kMemoryFileName, m_pools.memory(), c.memoryList);
     // Asked after a reply inserted from the canned ones: that one the
     // operator has just chosen.
     m_memory->attachWindow(*m_panes, *c.inputBox, *c.forgetMemoryButton, *m_cannedReplies);
     m_panesFlow = std::make_unique<PanesFlow>(c, *m_panes, *m_memory);
-    m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), *m_memoryJobs);
+    m_customerLanguage = std::make_unique<CustomerLanguageFlow>(customerLanguagesPath(), m_pools.memory());
     m_memory->followLanguageOf(*m_customerLanguage);
     m_customerLanguage->attachWindow(
         c, *m_ports, *m_panes, [panes = m_panes.get()](const std::string& line, const std::string& conversation) {
@@ -135,10 +116,10 @@ Program::Program(ProgramHooks hooks)
         flow->noteCustomerLine(line);
         return flow->lineReadsRightToLeft();
     });
-    m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, *m_jobs, m_requests);
+    m_send = std::make_unique<SendFlow>(c, *m_ports, *m_relay, m_pools.fetches(), m_requests);
     m_send->setPanes(m_panes.get());
-    m_lookup = std::make_unique<LookupFlow>(
-        *c.lookupButton, *m_ports, *m_hooks.messages, *m_relay, m_endpoints.profileBaseUrl, *m_jobs, m_requests);
+    m_lookup = std::make_unique<LookupFlow>(*c.lookupButton, *m_ports, *m_hooks.messages, *m_relay,
+        m_endpoints.profileBaseUrl, m_pools.fetches(), m_requests);
     m_lookup->setAccountAppliedHandler(
         [flow = m_customerLanguage.get()](const GbkText& account) { flow->setAccount(account); });
     m_panes->setEnglishSettledHandler([this] { m_send->onEnglishSettled(); });
@@ -160,11 +141,6 @@ Program::~Program()
     // The same order as when the window goes (a second run finds each
     // worker already stopped).
     stopWorkers();
-    if (m_jobsLeftBehind) { // the flows that hold them go first; the pools stay
-        leaveBehind(std::move(m_jobs));
-        leaveBehind(std::move(m_memoryJobs));
-        leaveBehind(std::move(m_cannedJobs));
-    }
     if (m_phoneModuleOpener.joinable())
         m_phoneModuleOpener.join();
 }
@@ -250,15 +226,15 @@ void Program::addCannedReplies(TranslateFunction translate)
 {
     // "常用语.txt" beside "setting.ini"; the input line offers its replies and
     // the panes take an inserted reply's approved English as its translation.
-    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), *m_cannedJobs);
+    m_cannedReplies = std::make_unique<CannedReplyStore>(cannedRepliesPath(), m_pools.canned());
     const Controls& c = m_window->controls();
     m_cannedTyping = std::make_unique<CannedTypingFlow>(*m_cannedReplies, *c.inputBox, m_window.get());
     m_cannedTyping->attachPanes(*m_panes, [this] { return m_customerLanguage->conversationLanguage(); });
     m_window->setEscapeHandler([typing = m_cannedTyping.get()] { return typing->closeListOnEscape(); });
     m_cannedTab = std::make_unique<CannedTabFlow>(
-        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), *m_cannedJobs, m_requests);
+        *c.cannedRepliesPage, *m_cannedReplies, std::move(translate), m_pools.canned(), m_requests);
     // "术语表.txt" beside it, read on the same pool; its terms go to every engine.
-    m_glossary = std::make_unique<GlossaryFlow>(*c.cannedRepliesPage, m_spans, glossaryPath(), *m_cannedJobs);
+    m_glossary = std::make_unique<GlossaryFlow>(*c.cannedRepliesPage, m_spans, glossaryPath(), m_pools.canned());
 }
 
 void Program::stopWorkers()
@@ -276,14 +252,7 @@ void Program::stopWorkers()
     m_customerLanguage->detachPanes();
     m_cannedTyping->detachPanes();
     m_panes.reset();
-    if (!m_jobsLeftBehind) {
-        // One grace period for the three pools together.
-        const auto deadline = QDeadlineTimer(kJobsGraceMs);
-        for (QThreadPool* pool : {m_jobs.get(), m_memoryJobs.get(), m_cannedJobs.get()})
-            m_jobsLeftBehind = !pool->waitForDone(static_cast<int>(deadline.remainingTime())) || m_jobsLeftBehind;
-        if (m_jobsLeftBehind)
-            diag::warning("app", "a job did not end in time (a file system not answering?); left behind");
-    }
+    m_pools.waitForDone(kJobsGraceMs); // a job stuck in the file system is left behind
     m_scheduler->stop();
 }
 

@@ -5,6 +5,7 @@
 // is nobody's flow.
 
 #include "app/adapters/url_opener.h"
+#include "app/job_pools.h"
 #include "app/platform/desktop_session.h"
 #include "net/cancel_token.h"
 #include "relay/account_lookup.h"
@@ -17,7 +18,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +91,7 @@ public:
     void shutDown();
 
     // Sends and lookups run here (tests add to it).
-    QThreadPool& jobs() { return *m_jobs; }
+    QThreadPool& jobs() { return m_pools.fetches(); }
 
 signals:
     // The shutdown has run; the event loop may end.
@@ -121,16 +121,12 @@ private:
     // Every request the program starts holds this; shutdown switches it.
     std::shared_ptr<CancelToken> m_requests = CancelToken::create();
     std::unique_ptr<TranslationPanes> m_panes;
-    // One pool per kind of job, so that none waits behind another kind:
-    // sends and lookups (two threads), the memory file's reads and writes,
-    // the 常用语 page's 翻译. All joined (after cancelling) at shutdown.
-    std::unique_ptr<QThreadPool> m_jobs;
-    std::unique_ptr<QThreadPool> m_memoryJobs;
-    std::unique_ptr<QThreadPool> m_cannedJobs;
-    // The operator's corrected translations; read and written on m_memoryJobs.
+    // One pool per kind of job; the flows below take theirs and go first.
+    JobPools m_pools;
+    // The operator's corrected translations; read and written on the memory pool.
     std::unique_ptr<MemoryFlow> m_memory;
     std::unique_ptr<PanesFlow> m_panesFlow;
-    // Each relay account's customer language; "客户语言.ini" on m_memoryJobs.
+    // Each relay account's customer language; "客户语言.ini" on the memory pool.
     std::unique_ptr<CustomerLanguageFlow> m_customerLanguage;
     std::unique_ptr<SendFlow> m_send;
     std::unique_ptr<LookupFlow> m_lookup;
@@ -147,7 +143,6 @@ private:
     std::unique_ptr<TrayFlow> m_tray;
     int m_hotKeyId = 0;
     bool m_shutDown = false;
-    bool m_jobsLeftBehind = false; // a job outlived shutdown's grace period
 };
 
 } // namespace liaison
