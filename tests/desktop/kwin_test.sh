@@ -217,7 +217,7 @@ else
   # The program in a folder of its own, which is then its data folder.
   data=$scratch/program liaison=$scratch/program/liaison
   mkdir "$data"
-  cp "$build/bin/liaison" "$data/"
+  cp "$build/bin/liaison" "$build/bin/"liaison-*.so "$data/"
 fi
 start_liaison() { # start_liaison <log name> [option]: the pid in $started_pid
   (cd "$HOME" && exec "$liaison" "${@:2}") >"$scratch/$1.log" 2>&1 &

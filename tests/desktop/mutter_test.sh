@@ -90,7 +90,7 @@ base=$(sed -n 's/.*listening on \([^ ]*\) .*/\1/p' "$scratch/relay-sim.log")
 # The program in a folder of its own, which is then its data folder.
 program=$scratch/program
 mkdir "$program"
-cp "$build/bin/liaison" "$program/"
+cp "$build/bin/liaison" "$build/bin/"liaison-*.so "$program/"
 printf 'profile_base_url=%suser/\ntranslation_host=%s\nmaker_page_url=%sabout\n' "$base" \
   "$(sed 's|^http://||; s|/$||' <<<"$base")" "$base" >"$program/endpoints.ini"
 # The account "desk", and the typed text is sent (GBK: 翻译 真/假, 账号).

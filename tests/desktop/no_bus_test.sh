@@ -20,7 +20,7 @@ scratch=$(mktemp -d /tmp/liaison-no-bus-test.XXXXXX)
 program=""
 trap 'kill "$program" 2>/dev/null || true; rm -rf "$scratch"' EXIT
 mkdir -m 0700 "$scratch/run" "$scratch/program"
-cp "$build/bin/liaison" "$scratch/program/"
+cp "$build/bin/liaison" "$build/bin/"liaison-*.so "$scratch/program/"
 
 autolaunched() { pgrep -f -- 'dbus-launch --autolaunch' | sort || true; }
 before=$(autolaunched)
