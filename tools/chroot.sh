@@ -1,4 +1,4 @@
-# Clean Debian chroots for tools/package.sh and tools/install-check.sh.
+# Clean Debian chroots for tools/package.sh, install-check.sh and plasma-check.sh.
 # Source it. Needs root, mmdebstrap and util-linux's unshare.
 #
 # The base of each release (mmdebstrap --variant=minbase) is made once and
@@ -108,4 +108,32 @@ chroot_remove() {
     return 0
   fi
   rm -rf --one-file-system -- "$root"
+}
+
+# The command line of a check of a built package, `--suite RELEASE [--deb
+# FILE]`, for the calling script ($0: its opening comment is its help, the
+# line there that starts "#   sudo bash" its usage): sets `suite` and `deb`,
+# by default the package tools/package.sh left in dist/<suite>/. Needs
+# `root`, the tree's top.
+chroot_package_arguments() { # chroot_package_arguments "$@"
+  local usage
+  usage=$(grep -m1 '^#   sudo bash' "$0")
+  suite=""
+  deb=""
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --suite) suite=${2:-}; shift 2 || chroot_fail "--suite needs a release" ;;
+      --suite=*) suite=${1#--suite=}; shift ;;
+      --deb) deb=${2:-}; shift 2 || chroot_fail "--deb needs a file" ;;
+      -h | --help) sed -n '2,/^[^#]/{/^#/p}' "$0"; exit 0 ;;
+      *) echo "unknown option: $1" >&2; echo "$usage" >&2; exit 2 ;;
+    esac
+  done
+  [ -n "$suite" ] || { echo "$usage" >&2; exit 2; }
+  chroot_check_suite "$suite"
+  if [ -z "$deb" ]; then
+    local debs=("$root/dist/$suite"/liaison_*.deb)
+    deb=${debs[0]}
+  fi
+  [ -f "$deb" ] || chroot_fail "no package: run tools/package.sh --suite $suite first, or give --deb"
 }

@@ -14,24 +14,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 source "$here/chroot.sh"
 
-suite=""
-deb=""
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --suite) suite=${2:-}; shift 2 || chroot_fail "--suite needs a release" ;;
-    --suite=*) suite=${1#--suite=}; shift ;;
-    --deb) deb=${2:-}; shift 2 || chroot_fail "--deb needs a file" ;;
-    -h | --help) sed -n '2,12p' "$0"; exit 0 ;;
-    *) echo "unknown option: $1" >&2; sed -n '12p' "$0" >&2; exit 2 ;;
-  esac
-done
-[ -n "$suite" ] || { sed -n '12p' "$0" >&2; exit 2; }
-chroot_check_suite "$suite"
-if [ -z "$deb" ]; then
-  debs=("$root/dist/$suite"/liaison_*.deb)
-  deb=${debs[0]}
-fi
-[ -f "$deb" ] || chroot_fail "no package: run tools/package.sh --suite $suite first, or give --deb"
+chroot_package_arguments "$@"
 renice -n 19 $$ >/dev/null
 
 base=$(chroot_base "$suite")
