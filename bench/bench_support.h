@@ -3,6 +3,7 @@
 // scratch program directory and the bare libcurl request the network
 // benchmarks compare against.
 
+#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
 #include <filesystem>
@@ -11,6 +12,18 @@
 #include <unistd.h>
 
 namespace liaison::bench {
+
+// What BENCHMARK_MAIN() does, for a program that first sets something up
+// as the program it measures does at its start.
+inline int runBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
 
 // `line` repeated and cut to exactly `size` bytes (possibly inside a
 // two-byte character, as a real buffer may end).

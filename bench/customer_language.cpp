@@ -127,10 +127,5 @@ int main(int argc, char** argv)
 {
     // As the program does at its start.
     liaison::keepHeapTopForDetection();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return liaison::bench::runBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // twice: as it is sent again and again while the operator types, and with
 // phone numbers never seen before.
 
+#include "bench/bench_support.h"
 #include "translate/protected_spans.h"
 
 #include <benchmark/benchmark.h>
@@ -121,10 +122,5 @@ int main(int argc, char** argv)
 {
     // This build's phone-number module, unless the environment names one.
     setenv("LIAISON_PHONE_MODULE", LIAISON_PHONE_MODULE, 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return liaison::bench::runBenchmarks(argc, argv);
 }
