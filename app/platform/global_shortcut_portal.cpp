@@ -21,9 +21,8 @@ const QString kRegistryInterface = QStringLiteral("org.freedesktop.host.portal.R
 // The id of the program's desktop entry, by which the desktop lists the
 // shortcut and remembers the user's choice of keys.
 const QString kAppId = QStringLiteral("localhost.liaison.assistant");
-// How long a question to the portal may stay open. A real portal answers
-// within a second unless it shows the user a dialog.
-constexpr int kAnswerTimeoutMs = 10000;
+// Tests shorten them; see setTimeouts().
+GlobalShortcutPortal::Timeouts timeoutsInUse;
 
 void registerTypes()
 {
@@ -69,13 +68,18 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
     return argument;
 }
 
+void GlobalShortcutPortal::setTimeouts(const Timeouts& timeouts)
+{
+    timeoutsInUse = timeouts;
+}
+
 GlobalShortcutPortal::GlobalShortcutPortal(QDBusConnection bus, QObject* parent)
     : QObject(parent)
     , m_bus(std::move(bus))
+    , m_timeouts(timeoutsInUse)
 {
     registerTypes();
     m_answerTimer.setSingleShot(true);
-    m_answerTimer.setInterval(kAnswerTimeoutMs);
     connect(&m_answerTimer, &QTimer::timeout, this, &GlobalShortcutPortal::onNoAnswer);
 }
 
@@ -117,7 +121,7 @@ void GlobalShortcutPortal::bind(const QString& id, const QString& description, c
     QDBusMessage get = QDBusMessage::createMethodCall(
         kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kInterface << QStringLiteral("version");
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, kAnswerTimeoutMs), this);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(get, m_timeouts.answerMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onVersionRead);
 }
 
@@ -127,7 +131,7 @@ void GlobalShortcutPortal::onVersionRead(QDBusPendingCallWatcher* call)
     const QDBusPendingReply<QDBusVariant> reply = *call;
     if (reply.error().type() == QDBusError::NoReply)
         return fail(
-            QStringLiteral("the portal did not answer the version query within %1 s").arg(kAnswerTimeoutMs / 1000));
+            QStringLiteral("the portal did not answer the version query within %1 ms").arg(m_timeouts.answerMs));
     if (reply.isError())
         return fail(QStringLiteral("no global shortcuts portal (%1)").arg(reply.error().name()));
     createSession();
@@ -197,15 +201,20 @@ void GlobalShortcutPortal::callWithRequest(const QString& method, const QVariant
     all.append(options);
     message.setArguments(all);
     m_asking = method;
-    m_answerTimer.start();
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, kAnswerTimeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, &GlobalShortcutPortal::onRequestReply);
+    m_answerTimer.start(m_timeouts.answerMs);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(message, m_timeouts.answerMs), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+        [this, request = m_request](QDBusPendingCallWatcher* call) { onRequestReply(call, request); });
 }
 
-void GlobalShortcutPortal::onRequestReply(QDBusPendingCallWatcher* call)
+void GlobalShortcutPortal::onRequestReply(QDBusPendingCallWatcher* call, const QString& request)
 {
     call->deleteLater();
     if (m_stage == Stage::Failed || m_stage == Stage::Bound)
+        return;
+    // The answer may come before the call's reply is handled: then the
+    // request is over, and a later one must keep its own object and timer.
+    if (request != m_request)
         return;
     const QDBusPendingReply<QDBusObjectPath> reply = *call;
     if (reply.isError())
@@ -219,6 +228,10 @@ void GlobalShortcutPortal::onRequestReply(QDBusPendingCallWatcher* call)
         m_bus.connect(
             kService, m_request, kRequestInterface, QStringLiteral("Response"), this, SLOT(onResponse(QDBusMessage)));
     }
+    // The portal has taken the binding; the desktop may now be asking the
+    // user, who takes the time a dialog takes.
+    if (m_stage == Stage::Binding)
+        m_answerTimer.start(m_timeouts.userChoiceMs);
 }
 
 void GlobalShortcutPortal::onResponse(const QDBusMessage& message)
@@ -303,7 +316,7 @@ void GlobalShortcutPortal::onNoAnswer()
 {
     if (m_stage == Stage::Failed || m_stage == Stage::Bound)
         return;
-    fail(QStringLiteral("the portal did not answer %1 within %2 s").arg(m_asking).arg(kAnswerTimeoutMs / 1000));
+    fail(QStringLiteral("the portal did not answer %1 within %2 ms").arg(m_asking).arg(m_answerTimer.interval()));
 }
 
 void GlobalShortcutPortal::onActivated(const QDBusMessage& message)

@@ -8,7 +8,9 @@
 // of bound() or unavailable(); activated() follows each press after
 // bound(). Failures are values: unavailable() says why, in English, for
 // the log. A portal that leaves a question unanswered for 10 s counts as
-// unavailable.
+// unavailable; only BindShortcuts' answer, once the call itself has
+// returned, may take up to 5 minutes, since the desktop may be asking the
+// user to approve or change the keys (GNOME shows a dialog).
 //
 // The shortcut is counted as bound only when the portal shows it with a
 // trigger. Portals differ in where they take it: KDE Plasma 5.27 binds the
@@ -50,6 +52,21 @@ class GlobalShortcutPortal : public QObject {
 public:
     // `bus`: the session bus the portal lives on.
     explicit GlobalShortcutPortal(QDBusConnection bus, QObject* parent = nullptr);
+
+    // A real portal answers within a second unless it asks the user.
+    static constexpr int kAnswerTimeoutMs = 10000;
+    // The user's time to approve or change the keys in the desktop's dialog.
+    static constexpr int kUserChoiceTimeoutMs = 5 * 60 * 1000;
+    // How long the portal may take: `answerMs` for a call's reply and for a
+    // request's answer; `userChoiceMs` for BindShortcuts' answer once its
+    // call has returned.
+    struct Timeouts {
+        int answerMs = kAnswerTimeoutMs;
+        int userChoiceMs = kUserChoiceTimeoutMs;
+    };
+    // Process-wide, taken by each portal object when it is made; the
+    // defaults unless a test shortens them. UI thread only.
+    static void setTimeouts(const Timeouts& timeouts);
     // Closes the portal session, without waiting for an answer.
     ~GlobalShortcutPortal() override;
 
@@ -103,12 +120,14 @@ private:
     void succeed(const QString& trigger);
     // Sends a portal method that answers through a Request object.
     void callWithRequest(const QString& method, const QVariantList& arguments, QVariantMap options);
-    void onRequestReply(QDBusPendingCallWatcher* call);
+    // `request`: the Request object the call was sent for.
+    void onRequestReply(QDBusPendingCallWatcher* call, const QString& request);
     void fail(const QString& reason);
     QString nextToken();
     void onNoAnswer();
 
     QDBusConnection m_bus;
+    Timeouts m_timeouts;
     Stage m_stage = Stage::Idle;
     QString m_id;
     QString m_description;

@@ -124,6 +124,12 @@ bool FakePortal::handleMessage(const QDBusMessage& message, const QDBusConnectio
         const QString session = arguments.value(0).value<QDBusObjectPath>().path();
         const std::vector<BoundShortcut> asked = readShortcuts(arguments.value(1));
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
+        if (m_mode == Mode::AsksTheUser && session == sessionHandle) {
+            m_dialogRequest = request;
+            m_dialogShortcuts = asked;
+            dialogOpen = true; // last: the test may answer from now on
+            return true;
+        }
         if (plasma) {
             ++settingsOpened;
             respond(request, 0, {{QStringLiteral("shortcuts"), QVariant::fromValue(PortalShortcutList{})}});
@@ -164,6 +170,17 @@ void FakePortal::respond(const QString& request, uint code, const QVariantMap& r
         request, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
     response << code << results;
     m_bus.send(response);
+}
+
+void FakePortal::closeDialog(bool approved)
+{
+    if (!dialogOpen.exchange(false))
+        return;
+    if (approved)
+        bound = m_dialogShortcuts;
+    respond(m_dialogRequest, approved ? 0 : 1,
+        approved ? QVariantMap{{QStringLiteral("shortcuts"), boundList()}} : QVariantMap());
+    bindAnswered = true;
 }
 
 void FakePortal::activate(const QString& session, const QString& id)

@@ -10,6 +10,7 @@
 #include <QDBusVirtualObject>
 #include <QString>
 #include <QVariantMap>
+#include <atomic>
 #include <map>
 #include <vector>
 
@@ -33,6 +34,9 @@ public:
         // desktop keeps a session's shortcuts under the session's token: a
         // later session with that token lists them at once.
         Plasma63,
+        // GNOME 48: BindShortcuts returns its request at once and shows the
+        // user a dialog; the answer comes when the test calls closeDialog().
+        AsksTheUser,
     };
 
     struct BoundShortcut {
@@ -48,13 +52,17 @@ public:
 
     // As a press of the bound keys would: Activated with this session and id.
     void activate(const QString& sessionHandle, const QString& id);
+    // AsksTheUser, once dialogOpen: the user approves the keys (the
+    // shortcuts are bound and listed) or closes the dialog (answer 1).
+    void closeDialog(bool approved);
 
-    std::vector<QString> methods;       // members called, in order
-    QString sessionHandle;              // made by CreateSession
-    std::vector<BoundShortcut> offered; // given with CreateSession
-    std::vector<BoundShortcut> bound;   // holding keys now
-    bool bindAnswered = false;          // BindShortcuts answered
-    int settingsOpened = 0;             // Plasma's BindShortcuts opens them
+    std::vector<QString> methods;        // members called, in order
+    QString sessionHandle;               // made by CreateSession
+    std::vector<BoundShortcut> offered;  // given with CreateSession
+    std::vector<BoundShortcut> bound;    // holding keys now
+    bool bindAnswered = false;           // BindShortcuts answered
+    int settingsOpened = 0;              // Plasma's BindShortcuts opens them
+    std::atomic<bool> dialogOpen{false}; // AsksTheUser: awaiting closeDialog()
 
 private:
     void respond(const QString& request, uint code, const QVariantMap& results);
@@ -64,6 +72,8 @@ private:
     QDBusConnection m_bus;
     QString m_sessionToken;
     std::map<QString, std::vector<BoundShortcut>> m_kept; // Plasma 6.3: by session token
+    QString m_dialogRequest;                              // AsksTheUser: the open BindShortcuts
+    std::vector<BoundShortcut> m_dialogShortcuts;
 };
 
 } // namespace liaison::test

@@ -4,6 +4,7 @@
 // give F2.
 
 #include "app/controls/label.h"
+#include "app/platform/global_shortcut_portal.h"
 #include "app/window/desktop_notice_row.h"
 #include "fake_portal.h"
 #include "program_fixture.h"
@@ -41,6 +42,7 @@ protected:
     {
         program.reset();
         portal.reset();
+        GlobalShortcutPortal::setTimeouts({});
     }
 
     std::unique_ptr<FakePortal> portal;
@@ -144,6 +146,57 @@ TEST_F(PortalTest, StartsWithoutWaitingForAPortalThatNeverAnswers)
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(noticeRow().notice().isEmpty());
 }
+
+// GNOME's BindShortcuts returns at once and answers when the user closes
+// its dialog: the user's time is not the portal's time to answer. The
+// timeouts are shortened; the user takes four times the answer's.
+struct DialogCase {
+    const char* name;
+    std::optional<bool> approves; // none: the user never closes the dialog
+};
+
+void PrintTo(const DialogCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PortalDialogTest : public PortalTest, public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(PortalDialogTest, WaitsForTheUsersChoice)
+{
+    const DialogCase& row = GetParam();
+    constexpr int kAnswerMs = 300;
+    GlobalShortcutPortal::setTimeouts({kAnswerMs, 3000});
+    portal = std::make_unique<FakePortal>(FakePortal::Mode::AsksTheUser);
+    startOn(kGnomeWayland);
+    ASSERT_TRUE(waitUntil([&] { return portal->dialogOpen.load(); }));
+    QTest::qWait(4 * kAnswerMs);
+    // Still asking: nothing said yet.
+    EXPECT_TRUE(noticeRow().notice().isEmpty()) << noticeRow().notice().toStdString();
+
+    if (!row.approves) {
+        // The user's time runs out too, then F2 counts as not bound.
+        ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }));
+        EXPECT_TRUE(noticeRow().notice().contains(QStringLiteral("系统快捷键")));
+        EXPECT_TRUE(noticeRow().offersButton());
+        return;
+    }
+    portal->closeDialog(*row.approves);
+    if (!*row.approves) {
+        ASSERT_TRUE(waitUntil([&] { return !noticeRow().notice().isEmpty(); }));
+        EXPECT_TRUE(noticeRow().notice().contains(QStringLiteral("系统快捷键")));
+        return;
+    }
+    ASSERT_TRUE(window().isVisible());
+    portal->activate(portal->sessionHandle, QStringLiteral("toggle"));
+    ASSERT_TRUE(waitUntil([&] { return !window().isVisible(); }));
+    EXPECT_TRUE(noticeRow().notice().isEmpty()) << noticeRow().notice().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Portal, PortalDialogTest,
+    ::testing::Values(
+        DialogCase{"Approves", true}, DialogCase{"ClosesTheDialog", false}, DialogCase{"NeverCloses", std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Where the portal cannot give F2, the account page says how to get it.
 struct FallbackCase {
