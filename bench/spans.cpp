@@ -104,6 +104,43 @@ void BM_FindMaskRestoreNewPhones(benchmark::State& state)
 }
 BENCHMARK(BM_FindMaskRestoreNewPhones)->Unit(benchmark::kMicrosecond);
 
+// Characters, not bytes: UTF-8 lead bytes.
+std::size_t characters(const std::string& utf8)
+{
+    std::size_t n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The target's own line: 500 characters, two sentences of the sample (12
+// spans) and plain Chinese after them, one phone number in it never seen
+// before and one seen (as while the operator types on after a new number).
+void BM_FindMaskRestore500OneNewPhone(benchmark::State& state)
+{
+    std::vector<std::string> lines;
+    for (int n = 0; n < 900; ++n) {
+        char phone[32];
+        std::snprintf(phone, sizeof phone, "+1 212 555 %04d", 1000 + n);
+        std::string line = samplePart(phone) + samplePart("+1 415 555 0134");
+        const std::string filler = "感谢您的耐心等待，祝您生活愉快。";
+        for (std::size_t i = 0; characters(line) < 500; i = (i + 3) % filler.size())
+            line += filler.substr(i, 3);
+        lines.push_back(std::move(line));
+    }
+    const SpanRules rules{true, {{"小米手环8", "Mi Band 8"}, {"Liaison", "Liaison"}}};
+    if (characters(lines[0]) != 500 || findProtectedSpans(lines[0], rules).size() != kSpansPerLine / 2)
+        state.SkipWithError("the 500-character line no longer holds its spans");
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[k++ % lines.size()];
+        const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
+        std::optional<std::string> back = restoreSpans(masked.text, masked);
+        benchmark::DoNotOptimize(back);
+    }
+}
+BENCHMARK(BM_FindMaskRestore500OneNewPhone)->Unit(benchmark::kMicrosecond);
+
 void BM_FindNothing(benchmark::State& state)
 {
     std::string line;
