@@ -62,6 +62,18 @@ std::vector<std::string> linesWithNewPhones(int count)
 
 constexpr std::size_t kSpansPerLine = 24;
 
+// Each iteration the next of `lines`, found, masked and restored.
+void findMaskRestoreInTurn(benchmark::State& state, const std::vector<std::string>& lines, const SpanRules& rules)
+{
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const std::string& line = lines[k++ % lines.size()];
+        const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
+        std::optional<std::string> back = restoreSpans(masked.text, masked);
+        benchmark::DoNotOptimize(back);
+    }
+}
+
 void BM_CopyLine(benchmark::State& state)
 {
     const std::string line = sampleLine();
@@ -94,13 +106,7 @@ void BM_FindMaskRestoreNewPhones(benchmark::State& state)
     for (const std::string& line : lines)
         if (findProtectedSpans(line, rules).size() != kSpansPerLine)
             state.SkipWithError("a sample line no longer holds its spans");
-    std::size_t k = 0;
-    for (auto _ : state) {
-        const std::string& line = lines[k++ % lines.size()];
-        const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
-        std::optional<std::string> back = restoreSpans(masked.text, masked);
-        benchmark::DoNotOptimize(back);
-    }
+    findMaskRestoreInTurn(state, lines, rules);
 }
 BENCHMARK(BM_FindMaskRestoreNewPhones)->Unit(benchmark::kMicrosecond);
 
@@ -131,13 +137,7 @@ void BM_FindMaskRestore500OneNewPhone(benchmark::State& state)
     const SpanRules rules{true, {{"小米手环8", "Mi Band 8"}, {"Liaison", "Liaison"}}};
     if (characters(lines[0]) != 500 || findProtectedSpans(lines[0], rules).size() != kSpansPerLine / 2)
         state.SkipWithError("the 500-character line no longer holds its spans");
-    std::size_t k = 0;
-    for (auto _ : state) {
-        const std::string& line = lines[k++ % lines.size()];
-        const MaskedText masked = maskSpans(line, findProtectedSpans(line, rules), PlaceholderStyle::Braces);
-        std::optional<std::string> back = restoreSpans(masked.text, masked);
-        benchmark::DoNotOptimize(back);
-    }
+    findMaskRestoreInTurn(state, lines, rules);
 }
 BENCHMARK(BM_FindMaskRestore500OneNewPhone)->Unit(benchmark::kMicrosecond);
 
