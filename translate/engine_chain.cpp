@@ -67,8 +67,11 @@ TranslationResult EngineChain::translate(
 {
     if (text.empty() || m_engines.empty())
         return {};
-    for (const std::unique_ptr<TranslationEngine>& engine : m_engines)
-        engine->prepare(cancel);
+    // An English conversation asks nothing it did not always ask: the
+    // engines' own tables hold for English.
+    if (!route.english())
+        for (const std::unique_ptr<TranslationEngine>& engine : m_engines)
+            engine->prepare(cancel);
     std::vector<bool> offered(m_engines.size());
     bool any = false;
     for (std::size_t i = 0; i < m_engines.size(); ++i)

@@ -35,7 +35,7 @@ const EngineLanguages& LibreTranslateEngine::languages() const
 
 bool LibreTranslateEngine::offers(const TranslationRoute& route, std::string* why) const
 {
-    return languages().offers(route, why);
+    return (route.english() ? libreTranslateLanguages() : languages()).offers(route, why);
 }
 
 void LibreTranslateEngine::prepare(const std::shared_ptr<CancelToken>& cancel) const
@@ -73,7 +73,8 @@ TranslationResult LibreTranslateEngine::translate(
     if (text.empty())
         return {};
     const bool toChinese = route.toChinese();
-    const EngineLanguages& table = languages();
+    // English is routed as it always was, whatever the server says.
+    const EngineLanguages& table = route.english() ? libreTranslateLanguages() : languages();
     const std::optional<std::string> customer
         = toChinese ? table.sourceCode(route.language) : table.targetCode(route.language);
     if (!customer)

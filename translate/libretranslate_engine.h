@@ -3,7 +3,8 @@
 // {"translatedText": ...}; errors {"error": ...} with 400, 403 (the key) or
 // 429. The languages are the server's own (GET <base>/languages, asked once
 // by prepare()) or, until then or when that fails, the usual ones
-// (libreTranslateLanguages). Any thread.
+// (libreTranslateLanguages). English is always routed by the usual ones, so
+// an English conversation asks and sends what it always did. Any thread.
 
 #include "translate/engine_languages.h"
 #include "translate/translation_engine.h"

@@ -35,7 +35,8 @@ public:
         (void)why;
         return true;
     }
-    // Before a request through the chain, on the worker that makes it: what
+    // Before a request through the chain in a language other than English,
+    // on the worker that makes it: what
     // the engine learns once from its service (LibreTranslate: its
     // languages), for offers() and translate() to use. The first call may
     // block up to the request time-outs; later ones return at once. Nothing

@@ -265,9 +265,10 @@ class LibreServedLanguagesTest : public liaison::test::TempProgramDirTest,
                                  public ::testing::WithParamInterface<ServedCase> {};
 
 // Through the chain, the road every pane's request takes: /languages is asked
-// once, before the first translation; the answer decides the routes, and a
-// server that cannot say keeps the usual table. English's request is the same
-// whatever the answer.
+// once, before the first translation in a language other than English; the
+// answer decides those routes, and a server that cannot say keeps the usual
+// table. English asks nothing new and its request is the same whatever the
+// answer.
 TEST_P(LibreServedLanguagesTest, TheServersLanguagesDecideItsRoutes)
 {
     const ServedCase& c = GetParam();
@@ -293,9 +294,10 @@ TEST_P(LibreServedLanguagesTest, TheServersLanguagesDecideItsRoutes)
     std::vector<std::string> heads = server.requests();
     std::vector<std::string> bodies = server.bodies();
     ASSERT_EQ(heads.size(), 3u);
-    EXPECT_EQ(requestLine(heads[0]), "GET /languages HTTP/1.0");
-    EXPECT_EQ(requestLine(heads[1]), "POST /translate HTTP/1.0");
-    EXPECT_EQ(bodies[1], R"({"api_key":"lt-secret","format":"text","q":"hello","source":"en","target":"zh"})");
+    EXPECT_EQ(requestLine(heads[0]), "POST /translate HTTP/1.0");
+    EXPECT_EQ(bodies[0], R"({"api_key":"lt-secret","format":"text","q":"hello","source":"en","target":"zh"})");
+    EXPECT_EQ(requestLine(heads[1]), "GET /languages HTTP/1.0");
+    EXPECT_EQ(requestLine(heads[2]), "POST /translate HTTP/1.0");
     EXPECT_NE(bodies[2].find(c.served ? R"("source":"ka")" : R"("source":"es")"), std::string::npos) << bodies[2];
 
     diag::closeFile();
