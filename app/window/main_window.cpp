@@ -21,7 +21,10 @@ static void initPictureResources()
 namespace liaison {
 
 MainWindow::MainWindow()
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint)
+    // Above the others from the start: setting the flag later, once the
+    // controls exist, restyles each of them.
+    : QWidget(nullptr,
+          Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowStaysOnTopHint)
 {
     initPictureResources();
     setObjectName(QStringLiteral("MainWindow"));

@@ -36,6 +36,10 @@ void placeBottomRight(QWidget* window)
 
 void setAlwaysOnTop(QWidget* window, bool onTop)
 {
+    // A change of flags re-styles every control of the window: none when
+    // there is nothing to change.
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
     const bool wasVisible = window->isVisible();
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (wasVisible)
