@@ -2,6 +2,7 @@
 // event loop.
 
 #include "app/platform/desktop_session.h"
+#include "app/platform/font_warm_up.h"
 #include "app/platform/session_bus.h"
 #include "app/platform/threads_at_exit.h"
 #include "app/program.h"
@@ -91,6 +92,9 @@ int main(int argc, char** argv)
         break;
     }
 
+    // This copy will show the window: the fonts are read meanwhile.
+    FontWarmUp fonts;
+
     // Beside the chat logs, for support; capped, with one older copy.
     // libcurl is not touched here: it loads and initialises itself at the
     // first fetch (thread-safely), after the window is up.
@@ -115,6 +119,7 @@ int main(int argc, char** argv)
 
     ProgramHooks hooks;
     hooks.shippedFolder = programDirectory();
+    fonts.finish(); // the window measures its text as it is built
     Program program(std::move(hooks));
     if (!program.start())
         return -1; // fatal: nothing is saved

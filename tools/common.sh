@@ -6,7 +6,7 @@ LIAISON_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 LIAISON_PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-multimedia-dev libcurl4-openssl-dev libicu-dev libboost-regex-dev
-  libjpeg62-turbo-dev libx11-dev libxcb1-dev nlohmann-json3-dev libcpp-httplib-dev libmpg123-dev
+  libjpeg62-turbo-dev libfontconfig-dev libx11-dev libxcb1-dev nlohmann-json3-dev libcpp-httplib-dev libmpg123-dev
   libssl-dev libphonenumber-dev libcld2-dev libgtest-dev libgmock-dev libbenchmark-dev libxcb-xtest0-dev microsocks tinyproxy
   xvfb xauth xdotool x11-utils x11-xserver-utils fonts-noto-cjk fonts-noto-color-emoji imagemagick pulseaudio
   clang
