@@ -141,8 +141,7 @@ Program::~Program()
     // The same order as when the window goes (a second run finds each
     // worker already stopped).
     stopWorkers();
-    if (m_phoneModuleOpener.joinable())
-        m_phoneModuleOpener.join();
+    m_phoneModuleOpener.join();
 }
 
 bool Program::start()
@@ -173,8 +172,7 @@ bool Program::start()
             QTimer::singleShot(kSoundLoadDelayMs, m_ownSounds.get(), &QtSoundPlayer::preload);
         // libphonenumber with its dozen libraries, loaded and relocated off
         // this thread; a translation that comes sooner opens it itself.
-        if (!m_phoneModuleOpener.joinable())
-            m_phoneModuleOpener = std::thread([] { openPhoneModule(); });
+        m_phoneModuleOpener.start([] { openPhoneModule(); });
     });
     // 2. F2, delivered to enterSendLabel's toggleKeyPressed.
     if (m_hooks.hotKey) {

@@ -6,15 +6,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace liaison {
 
 // The server's table once asked; set once, under the lock, then never
-// changed, so a reference to it stays good.
+// changed, so a reference to it stays good. One worker asks at a time, the
+// lock not held over the network; the others wait for its answer.
 struct LibreTranslateEngine::ServedLanguages {
     std::mutex mutex;
+    std::condition_variable changed;
+    bool asking = false;
     bool asked = false;
     std::optional<EngineLanguages> table;
 };
@@ -40,31 +45,57 @@ bool LibreTranslateEngine::offers(const TranslationRoute& route, std::string* wh
 
 void LibreTranslateEngine::prepare(const std::shared_ptr<CancelToken>& cancel) const
 {
-    // Held through the ask: the other workers' first requests wait for the
-    // same answer rather than ask again.
-    std::lock_guard lock(m_served->mutex);
-    if (m_served->asked)
-        return;
+    ServedLanguages& served = *m_served;
+    // A worker waiting for another's answer stops waiting as soon as its own
+    // request is cancelled. Registered before the lock is taken and dropped
+    // after it is let go: cancel() wakes us holding the token's own lock.
+    bool cancelled = false;
+    std::unique_ptr<CancelToken::Registration> registration;
+    if (cancel)
+        registration = cancel->onCancel([&served, &cancelled] {
+            std::lock_guard lock(served.mutex);
+            cancelled = true;
+            served.changed.notify_all();
+        });
+    {
+        std::unique_lock lock(served.mutex);
+        served.changed.wait(lock, [&] { return served.asked || !served.asking || cancelled; });
+        if (served.asked || cancelled)
+            return;
+        served.asking = true;
+    }
+
     const HttpResult http
         = httpFetch(GbkText(m_settings.baseUrl + "/languages"), engineHttpOptions(m_settings.proxy, cancel));
-    if (http.failure == HttpFailure::Cancelled)
-        return;
-    m_served->asked = true;
+    // A cancelled ask is made again by the next request, whichever worker
+    // makes it.
+    const bool cancelledAsk = http.failure == HttpFailure::Cancelled;
+    std::optional<EngineLanguages> table;
     std::string problem;
     if (!http.responded)
         problem = describe(http.failure);
     else if (http.status < 200 || http.status > 299)
         problem = "status " + std::to_string(http.status);
-    else if (std::optional<EngineLanguages> table = libreTranslateLanguagesFrom(http.body, m_settings.chineseCode))
-        m_served->table.emplace(std::move(*table));
-    else
+    else if (!(table = libreTranslateLanguagesFrom(http.body, m_settings.chineseCode)))
         problem = "not a list of languages";
+    const std::size_t count = table ? table->languages().size() : 0;
+    {
+        std::lock_guard lock(served.mutex);
+        served.asking = false;
+        if (!cancelledAsk) {
+            served.asked = true;
+            if (table)
+                served.table.emplace(std::move(*table));
+        }
+    }
+    served.changed.notify_all();
+    if (cancelledAsk)
+        return;
     if (!problem.empty()) {
         diag::warning("libretranslate", "the server's languages not read (" + problem + "); the usual ones are used");
         return;
     }
-    diag::info("libretranslate",
-        "the server's languages are used: " + std::to_string(m_served->table->languages().size()) + " both ways");
+    diag::info("libretranslate", "the server's languages are used: " + std::to_string(count) + " both ways");
 }
 
 TranslationResult LibreTranslateEngine::translate(

@@ -29,7 +29,8 @@ public:
         const GbkText& text, const TranslationRoute& route, const std::shared_ptr<CancelToken>& cancel) const override;
     bool offers(const TranslationRoute& route, std::string* why) const override;
     // Asks the server for its languages, once; a cancelled ask is made again
-    // with the next request.
+    // with the next request. While one worker asks, the others wait for its
+    // answer, each until its own request is cancelled.
     void prepare(const std::shared_ptr<CancelToken>& cancel) const override;
 
 private:

@@ -1,12 +1,9 @@
 #include "app/flows/canned_reply_store.h"
 
-#include "app/flows/file_watch.h"
-#include "app/run_then_callback.h"
 #include "text/diagnostic_log.h"
 #include "text/file_ops.h"
 
 #include <QStringList>
-#include <QThreadPool>
 
 namespace liaison {
 
@@ -52,37 +49,17 @@ struct CannedReplyStore::Read {
 CannedReplyStore::CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* parent)
     : QObject(parent)
     , m_path(std::move(path))
-    , m_jobs(jobs)
+    , m_reader(
+          m_path, jobs, *this,
+          [path = m_path] {
+              Read read;
+              read.load = loadCannedReplies(path);
+              read.index = CannedReplyIndex(read.load.file.replies());
+              return read;
+          },
+          [this](Read read) { adopt(std::move(read)); })
 {
-    m_watch = new FileWatch(m_path, this);
-    connect(m_watch, &FileWatch::settled, this, &CannedReplyStore::reload);
-    reload();
-}
-
-void CannedReplyStore::reload()
-{
-    m_watch->watch();
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    runThenCallback(
-        m_jobs, this,
-        [path = m_path] {
-            Read read;
-            read.load = loadCannedReplies(path);
-            read.index = CannedReplyIndex(read.load.file.replies());
-            return read;
-        },
-        [this](Read read) {
-            m_reading = false;
-            adopt(std::move(read));
-            if (m_readAgain) {
-                m_readAgain = false;
-                reload();
-            }
-        });
+    m_reader.reload();
 }
 
 void CannedReplyStore::adopt(Read read)
@@ -143,7 +120,7 @@ bool CannedReplyStore::save(std::vector<CannedReply> replies)
     m_lastFound = true;
     m_index = CannedReplyIndex(m_file.replies());
     m_notice = noticeOf(m_file, m_backup);
-    m_watch->watch();
+    m_reader.watch();
     emit changed();
     return true;
 }

@@ -5,6 +5,7 @@
 // pool given (a large file or a slow disk never holds the window), and a
 // file over kCannedRepliesMaxBytes is refused, unread.
 
+#include "app/flows/watched_file_reader.h"
 #include "storage/canned_ranking.h"
 #include "storage/canned_replies.h"
 
@@ -14,8 +15,6 @@
 class QThreadPool;
 
 namespace liaison {
-
-class FileWatch;
 
 class CannedReplyStore : public QObject {
     Q_OBJECT
@@ -45,22 +44,18 @@ signals:
 
 private:
     struct Read;
-    void reload();
     void adopt(Read read);
 
     GbkText m_path;
-    QThreadPool& m_jobs;
-    bool m_reading = false;   // a read is under way
-    bool m_readAgain = false; // the file changed while it was
-    bool m_refused = false;   // the file was not read: never written
-    GbkText m_backup;         // the backup made this run, if any
+    bool m_refused = false; // the file was not read: never written
+    GbkText m_backup;       // the backup made this run, if any
     CannedReplyFile m_file;
     CannedReplyIndex m_index;
     ByteBuffer m_lastBytes;
     bool m_lastFound = false;
     bool m_loaded = false;
     QString m_notice;
-    FileWatch* m_watch = nullptr;
+    WatchedFileReader m_reader;
 };
 
 } // namespace liaison

@@ -1,6 +1,5 @@
 #include "app/flows/glossary_flow.h"
 
-#include "app/flows/file_watch.h"
 #include "app/run_then_callback.h"
 #include "app/window/canned_replies_page.h"
 #include "text/diagnostic_log.h"
@@ -34,32 +33,13 @@ GlossaryFlow::GlossaryFlow(
     , m_spans(std::move(spans))
     , m_path(std::move(path))
     , m_jobs(jobs)
+    , m_reader(
+          m_path, jobs, *this, [path = m_path] { return readGlossaryFile(path); },
+          [this](GlossaryLoad load) { adopt(std::move(load)); })
 {
     connect(&m_page, &CannedRepliesPage::glossarySaveRequested, this, &GlossaryFlow::save);
     m_page.setGlossaryNotice(QStringLiteral("正在读取术语表…"));
-    m_watch = new FileWatch(m_path, this);
-    connect(m_watch, &FileWatch::settled, this, &GlossaryFlow::reload);
-    reload();
-}
-
-void GlossaryFlow::reload()
-{
-    m_watch->watch();
-    if (m_reading) {
-        m_readAgain = true;
-        return;
-    }
-    m_reading = true;
-    runThenCallback(
-        m_jobs, this, [path = m_path] { return readGlossaryFile(path); },
-        [this](GlossaryLoad load) {
-            m_reading = false;
-            adopt(std::move(load));
-            if (m_readAgain) {
-                m_readAgain = false;
-                reload();
-            }
-        });
+    m_reader.reload();
 }
 
 QString GlossaryFlow::noticeOf(const Glossary& glossary) const

@@ -11,6 +11,7 @@
 // the page puts the file's terms in force but leaves the edits in the
 // editor, and says so. UI thread only.
 
+#include "app/flows/watched_file_reader.h"
 #include "storage/glossary.h"
 #include "translate/span_guard.h"
 
@@ -23,7 +24,6 @@ class QThreadPool;
 namespace liaison {
 
 class CannedRepliesPage;
-class FileWatch;
 
 class GlossaryFlow : public QObject {
     Q_OBJECT
@@ -41,7 +41,6 @@ signals:
     void adopted();
 
 private:
-    void reload();
     void adopt(GlossaryLoad load);
     void apply(const Glossary& glossary);
     void show(const QString& text, bool editable);
@@ -57,9 +56,7 @@ private:
     QString m_refusalNotice;
     QString m_shown; // what the editor was last given
     bool m_saving = false;
-    bool m_reading = false;   // a read is under way
-    bool m_readAgain = false; // the file changed while it was
-    FileWatch* m_watch = nullptr;
+    WatchedFileReader m_reader;
 };
 
 } // namespace liaison

@@ -35,8 +35,7 @@ QtSoundPlayer::~QtSoundPlayer()
 {
     // The output first: it may hold a sound on the device.
     m_output.reset();
-    if (m_preloader.joinable())
-        m_preloader.join();
+    m_preloader.join();
 }
 
 void QtSoundPlayer::play(const GbkText& file)
@@ -53,11 +52,11 @@ void QtSoundPlayer::play(const GbkText& file)
 
 void QtSoundPlayer::preload()
 {
-    if (m_output || m_moduleFailed || m_preloader.joinable())
+    if (m_output || m_moduleFailed)
         return;
     // Mapping and relocating the module's libraries is the slow part; it
     // may happen on any thread. The output itself is made on this one.
-    m_preloader = std::thread([this, path = m_modulePath] {
+    m_preloader.start([this, path = m_modulePath] {
         loadModule(path);
         postTo(this, [this] { openModule(); });
     });

@@ -5,12 +5,12 @@
 // libraries. A module that cannot be opened is said once in the log, and
 // the sounds are silent. Lives on the UI thread.
 
+#include "app/platform/module_opener.h"
 #include "relay/relay_ports.h"
 
 #include <QObject>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace liaison {
 
@@ -45,7 +45,7 @@ private:
     std::string m_soundFolder;
     std::string m_modulePath;
     std::unique_ptr<SoundOutput> m_output;
-    std::thread m_preloader;
+    ModuleOpener m_preloader;
     bool m_moduleFailed = false;
 };
 

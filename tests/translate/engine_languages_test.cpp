@@ -2,6 +2,7 @@
 // what it makes of the language the service names, and the chain passing
 // over engines that lack a language.
 
+#include "net/cancel_token.h"
 #include "support/temp_program_dir.h"
 #include "support/test_support.h"
 #include "text/codepage.h"
@@ -16,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -314,6 +318,54 @@ INSTANTIATE_TEST_SUITE_P(Answers, LibreServedLanguagesTest,
         ServedCase{"Status500", RawHttpServer::answer(500, "{\"error\":\"boom\"}"), false, "status 500"},
         ServedCase{"Hang", RawHttpServer::neverAnswer(), false, "timed out"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// While one worker asks a server that does not answer for its languages,
+// another that needs them waits for the answer, but only as long as its own
+// request lives: cancelled, it ends at once, asking nothing. When the
+// asker's request is cancelled, a worker still waiting asks in its place.
+TEST(LibreServedLanguagesAsk, OthersWaitUntilTheirOwnRequestIsCancelled)
+{
+    using namespace std::chrono_literals;
+    std::atomic<bool> hang{true};
+    RawHttpServer server([&hang](const std::string& head) -> std::optional<std::string> {
+        if (head.rfind("GET /languages HTTP/", 0) == 0)
+            return hang ? std::nullopt : std::optional(RawHttpServer::response(200, kGeorgianServer));
+        return RawHttpServer::response(200, R"({"translatedText":"你好"})");
+    });
+    std::vector<std::unique_ptr<TranslationEngine>> engines;
+    engines.push_back(std::make_unique<LibreTranslateEngine>(LibreTranslateSettings{server.baseUrl(), "", "zh", {}}));
+    EngineChain chain(std::move(engines));
+    const auto inBackground = [&chain](GbkText text, std::string language, std::shared_ptr<CancelToken> cancel) {
+        return std::async(std::launch::async, [&chain, text, language, cancel] {
+            return chain.translate(text, {kIn, language}, cancel);
+        });
+    };
+
+    const std::shared_ptr<CancelToken> asker = CancelToken::create();
+    std::future<TranslationResult> asking = inBackground("hola"_gbk, "es", asker);
+    ASSERT_TRUE(server.waitForRequests(1));
+    const std::shared_ptr<CancelToken> waiter = CancelToken::create();
+    std::future<TranslationResult> waiting = inBackground("hola amigo"_gbk, "es", waiter);
+    std::future<TranslationResult> georgian = inBackground("გამარჯობა"_gbk, "ka", CancelToken::create());
+    EXPECT_EQ(waiting.wait_for(300ms), std::future_status::timeout) << "it waits for the server's answer";
+
+    waiter->cancel();
+    ASSERT_EQ(waiting.wait_for(2s), std::future_status::ready) << "a cancelled request waits no longer";
+    EXPECT_EQ(waiting.get().failure, TranslationFailure::Cancelled);
+    EXPECT_EQ(server.requests().size(), 1u);
+
+    hang = false;
+    asker->cancel();
+    ASSERT_EQ(asking.wait_for(2s), std::future_status::ready);
+    EXPECT_EQ(asking.get().failure, TranslationFailure::Cancelled);
+    // Routed by the server's table, which the usual one would refuse.
+    EXPECT_EQ(georgian.get().text, "你好"_gbk);
+    const std::vector<std::string> heads = server.requests();
+    ASSERT_EQ(heads.size(), 3u);
+    EXPECT_EQ(requestLine(heads[0]), "GET /languages HTTP/1.0");
+    EXPECT_EQ(requestLine(heads[1]), "GET /languages HTTP/1.0");
+    EXPECT_NE(server.bodies()[2].find(R"("source":"ka")"), std::string::npos) << server.bodies()[2];
+}
 
 // The same text in two languages is two translations, not one cached.
 TEST(EngineChainCache, KeepsLanguagesApart)
