@@ -2,7 +2,8 @@
 // event loop.
 
 #include "app/platform/desktop_session.h"
-#include "app/platform/font_warm_up.h"
+#include "app/platform/background_step.h"
+#include "app/platform/font_configuration.h"
 #include "app/platform/session_bus.h"
 #include "app/platform/threads_at_exit.h"
 #include "app/program.h"
@@ -93,7 +94,8 @@ int main(int argc, char** argv)
     }
 
     // This copy will show the window: the fonts are read meanwhile.
-    FontWarmUp fonts;
+    BackgroundStep fonts;
+    fonts.start(readFontConfiguration);
 
     // Beside the chat logs, for support; capped, with one older copy.
     // libcurl is not touched here: it loads and initialises itself at the
@@ -119,7 +121,7 @@ int main(int argc, char** argv)
 
     ProgramHooks hooks;
     hooks.shippedFolder = programDirectory();
-    fonts.finish(); // the window measures its text as it is built
+    fonts.join(); // the window measures its text as it is built
     Program program(std::move(hooks));
     if (!program.start())
         return -1; // fatal: nothing is saved

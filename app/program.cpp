@@ -141,7 +141,7 @@ Program::~Program()
     // The same order as when the window goes (a second run finds each
     // worker already stopped).
     stopWorkers();
-    m_phoneModuleOpener.join();
+    m_phoneBackgroundStep.join();
 }
 
 bool Program::start()
@@ -172,7 +172,7 @@ bool Program::start()
             QTimer::singleShot(kSoundLoadDelayMs, m_ownSounds.get(), &QtSoundPlayer::preload);
         // libphonenumber with its dozen libraries, loaded and relocated off
         // this thread; a translation that comes sooner opens it itself.
-        m_phoneModuleOpener.start([] { openPhoneModule(); });
+        m_phoneBackgroundStep.start([] { openPhoneModule(); });
     });
     // 2. F2, delivered to enterSendLabel's toggleKeyPressed.
     if (m_hooks.hotKey) {

@@ -7,7 +7,7 @@
 #include "app/adapters/url_opener.h"
 #include "app/job_pools.h"
 #include "app/platform/desktop_session.h"
-#include "app/platform/module_opener.h"
+#include "app/platform/background_step.h"
 #include "net/cancel_token.h"
 #include "relay/account_lookup.h"
 #include "relay/relay_ports.h"
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<QtSoundPlayer> m_ownSounds;
     // Opens the phone-number module after the first frame, so that the
     // first reply translated does not wait for it; joined at the end.
-    ModuleOpener m_phoneModuleOpener;
+    BackgroundStep m_phoneBackgroundStep;
     std::unique_ptr<QObject> m_bridgeTarget;
     std::shared_ptr<UiBridge> m_bridge;
     // Where the relay is, as the last lookup set it: read by the polls and

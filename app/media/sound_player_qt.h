@@ -5,7 +5,7 @@
 // libraries. A module that cannot be opened is said once in the log, and
 // the sounds are silent. Lives on the UI thread.
 
-#include "app/platform/module_opener.h"
+#include "app/platform/background_step.h"
 #include "relay/relay_ports.h"
 
 #include <QObject>
@@ -45,7 +45,7 @@ private:
     std::string m_soundFolder;
     std::string m_modulePath;
     std::unique_ptr<SoundOutput> m_output;
-    ModuleOpener m_preloader;
+    BackgroundStep m_preloader;
     bool m_moduleFailed = false;
 };
 

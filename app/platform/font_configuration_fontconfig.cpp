@@ -1,4 +1,4 @@
-#include "app/platform/font_warm_up.h"
+#include "app/platform/font_configuration.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -6,15 +6,9 @@ namespace liaison {
 
 // Qt's font database on X11 and Wayland is fontconfig's: once its
 // configuration is loaded here, Qt's own FcInit() finds it loaded.
-FontWarmUp::FontWarmUp()
-    : m_thread([] { FcInit(); })
+void readFontConfiguration()
 {
-}
-
-void FontWarmUp::finish()
-{
-    if (m_thread.joinable())
-        m_thread.join();
+    FcInit();
 }
 
 } // namespace liaison
