@@ -69,9 +69,17 @@ TranslationResult EngineChain::translate(
         return {};
     // An English conversation asks nothing it did not always ask: the
     // engines' own tables hold for English.
-    if (!route.english())
+    if (!route.english()) {
         for (const std::unique_ptr<TranslationEngine>& engine : m_engines)
             engine->prepare(cancel);
+        // Cancelled while an engine prepared (waiting for another worker's
+        // question to a server, say): it ends as cancelled, not routed.
+        if (cancel && cancel->isCancelled()) {
+            TranslationResult cancelled;
+            cancelled.failure = TranslationFailure::Cancelled;
+            return cancelled;
+        }
+    }
     std::vector<bool> offered(m_engines.size());
     bool any = false;
     for (std::size_t i = 0; i < m_engines.size(); ++i)
