@@ -199,13 +199,14 @@ bool Program::start()
     m_customerLanguage->startLoading();
     // 3. Today's log, through the view that keeps it on disk.
     m_pollWorld->view.loadTodayLog();
-    // 4.-6. Bottom right, always on top, shown and active.
+    // 4. The account page, before the window is shown: the pages hidden
+    // then are neither shown nor laid out for the first frame.
+    c.tabs->setCurrentIndex(kAccountPage);
+    // 5.-7. Bottom right, always on top, shown and active.
     placeBottomRight(m_window.get());
     setAlwaysOnTop(m_window.get(), true);
     new OnTopKeeper(m_window.get()); // kept above each time it comes back
     makeWindowVisible(m_window.get());
-    // 7. The account page.
-    c.tabs->setCurrentIndex(kAccountPage);
     // 8. The history list.
     c.historyFileList->setDirectory(chatLogDirectory());
     // 9. The remembered send mode and account.

@@ -18,15 +18,6 @@ namespace liaison {
 
 namespace {
 
-// The selection is hidden while the box has no focus.
-void hideInactiveSelection(QWidget* editor)
-{
-    QPalette palette = editor->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
-    editor->setPalette(palette);
-}
-
 // A selection's text as the document's toPlainText() gives the same
 // characters, so appended pieces add up to the whole text.
 QString plainText(QString selected)
@@ -97,44 +88,114 @@ private:
 
 EditBox::EditBox(const EditBoxStyle& style, QWidget* parent)
     : QWidget(parent)
+    , m_style(style)
     , m_enterIsCommand(style.enterIsCommand)
 {
-    QWidget* editor = nullptr;
-    if (style.multiLine) {
-        m_multi = new QPlainTextEdit(this);
-        // The box's own document with the layout that knows right-to-left
-        // lines; set through setDocument, which connects the box to it.
-        QTextDocument* document = m_multi->document();
-        document->setDocumentLayout(new DirectedLayout(document));
-        m_multi->setDocument(document);
-        m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-        m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        m_multi->setVerticalScrollBarPolicy(style.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-        m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_multi->setTabChangesFocus(true);
-        if (style.readOnly) {
-            m_multi->setReadOnly(true);
-            m_multi->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        }
-        if (style.thinBorder) {
-            m_multi->setFrameStyle(QFrame::Box | QFrame::Plain);
-            m_multi->setLineWidth(1);
-        }
-        connect(m_multi, &QPlainTextEdit::textChanged, this, &EditBox::onNativeChange);
-        editor = m_multi;
-    } else {
-        m_line = new QLineEdit(this);
-        m_line->setReadOnly(style.readOnly);
-        connect(m_line, &QLineEdit::textChanged, this, &EditBox::onNativeChange);
-        editor = m_line;
+    const QPalette made = palette();
+    m_inactiveBase = made.color(QPalette::Inactive, QPalette::Base);
+    m_inactiveText = made.color(QPalette::Inactive, QPalette::Text);
+    if (style.multiLine)
+        return; // made when first shown or used
+    m_line = new QLineEdit(this);
+    m_line->setReadOnly(style.readOnly);
+    connect(m_line, &QLineEdit::textChanged, this, &EditBox::onNativeChange);
+    finishEditor(m_line);
+}
+
+void EditBox::buildMultiLine()
+{
+    // The control before the box in the window's focus chain that takes the
+    // focus: made this late, the editor goes right after it, as if it had
+    // been made with the box (Qt puts a new widget at the chain's end).
+    QWidget* focusBefore = previousInFocusChain();
+    while (focusBefore != this && !focusBefore->isWindow() && focusBefore->focusPolicy() == Qt::NoFocus)
+        focusBefore = focusBefore->previousInFocusChain();
+
+    m_multi = new QPlainTextEdit(this);
+    // The box's own document with the layout that knows right-to-left
+    // lines; set through setDocument, which connects the box to it.
+    QTextDocument* document = m_multi->document();
+    document->setDocumentLayout(new DirectedLayout(document));
+    m_multi->setDocument(document);
+    m_multi->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_multi->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_multi->setVerticalScrollBarPolicy(m_style.verticalScrollBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_multi->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_multi->setTabChangesFocus(true);
+    if (m_style.readOnly) {
+        m_multi->setReadOnly(true);
+        m_multi->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     }
-    hideInactiveSelection(editor);
+    if (m_style.thinBorder) {
+        m_multi->setFrameStyle(QFrame::Box | QFrame::Plain);
+        m_multi->setLineWidth(1);
+    }
+    connect(m_multi, &QPlainTextEdit::textChanged, this, &EditBox::onNativeChange);
+    finishEditor(m_multi);
+    // The box's font, set on the editor itself: an editor made after the
+    // skin's style sheet would otherwise resolve the window's.
+    m_multi->setFont(font());
+    m_multi->setGeometry(rect());
+    if (focusBefore != this && focusBefore->focusPolicy() != Qt::NoFocus)
+        QWidget::setTabOrder(focusBefore, m_multi);
+    if (isVisible())
+        m_multi->show();
+}
+
+void EditBox::finishEditor(QWidget* editor)
+{
+    // The selection is hidden while the box has no focus.
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, m_inactiveBase);
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, m_inactiveText);
+    editor->setPalette(palette);
+    applyColours();
     setFocusProxy(editor);
     editor->installEventFilter(this);
 }
 
+QPlainTextEdit* EditBox::multi() const
+{
+    if (m_style.multiLine && !m_multi)
+        const_cast<EditBox*>(this)->buildMultiLine();
+    return m_multi;
+}
+
+void EditBox::setColours(const QColor& text, const QColor& base)
+{
+    m_textColour = text;
+    m_baseColour = base;
+    applyColours();
+}
+
+void EditBox::applyColours()
+{
+    QWidget* editor = m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
+    if (!editor || !m_textColour.isValid())
+        return;
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Text, m_textColour);
+    palette.setColor(QPalette::Base, m_baseColour);
+    editor->setPalette(palette);
+}
+
+void EditBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && m_multi)
+        m_multi->setFont(font());
+    QWidget::changeEvent(event);
+}
+
+void EditBox::showEvent(QShowEvent* event)
+{
+    multi();
+    QWidget::showEvent(event);
+}
+
 GbkText EditBox::text() const
 {
+    if (m_style.multiLine && !m_multi)
+        return {}; // never made, never written
     return m_multi ? fromParagraphs(m_multi->toPlainText()) : fromQString(m_line->text());
 }
 
@@ -142,6 +203,14 @@ void EditBox::setText(const GbkText& text)
 {
     // Qt's own signal may fire zero, one or several times for one write;
     // the program's contract is exactly one, after the write.
+    if (!text.empty() || !m_style.multiLine || m_multi) {
+        multi();
+    } else {
+        // Empty it stays, until an editor is made empty.
+        ++m_revision;
+        emit textChanged();
+        return;
+    }
     ++m_revision;
     m_writing = true;
     if (m_multi)
@@ -154,6 +223,7 @@ void EditBox::setText(const GbkText& text)
 
 GbkText EditBox::append(const GbkText& text)
 {
+    multi();
     ++m_revision;
     m_writing = true;
     QString added;
@@ -180,6 +250,7 @@ GbkText EditBox::append(const GbkText& text)
 
 QWidget* EditBox::editor() const
 {
+    multi();
     return m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
 }
 
@@ -198,13 +269,15 @@ void EditBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The editor fills the whole box, whatever height Qt would prefer.
-    editor()->setGeometry(rect());
+    if (QWidget* made = m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line))
+        made->setGeometry(rect());
 }
 
 void EditBox::setRightToLeft(bool rightToLeft)
 {
-    if (!m_multi || rightToLeft == m_rightToLeft)
+    if (!m_style.multiLine || rightToLeft == m_rightToLeft)
         return;
+    multi();
     m_rightToLeft = rightToLeft;
     QTextDocument* document = m_multi->document();
     QTextOption option = document->defaultTextOption();
@@ -219,8 +292,9 @@ void EditBox::setRightToLeft(bool rightToLeft)
 
 void EditBox::setLinesRightToLeft(int first, int count)
 {
-    if (!m_multi || count <= 0)
+    if (!m_style.multiLine || count <= 0)
         return;
+    multi();
     QTextDocument* document = m_multi->document();
     m_formatting = true;
     for (QTextBlock block = document->findBlockByNumber(first); block.isValid() && block.blockNumber() < first + count;
@@ -258,6 +332,9 @@ void EditBox::onNativeChange()
 
 void EditBox::setPlaceholder(const GbkText& text)
 {
+    if (text.empty() && m_style.multiLine && !m_multi)
+        return; // what an editor made later starts with
+    multi();
     const QString placeholder = toQString(text);
     if (m_multi)
         m_multi->setPlaceholderText(placeholder);
@@ -267,6 +344,7 @@ void EditBox::setPlaceholder(const GbkText& text)
 
 GbkText EditBox::placeholder() const
 {
+    multi();
     return fromQString(m_multi ? m_multi->placeholderText() : m_line->placeholderText());
 }
 

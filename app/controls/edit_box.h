@@ -3,9 +3,14 @@
 // one textChanged per write (equal text included) and per user change,
 // append at the end, and a key-pressed event that comes before the box
 // handles the key. Wraps a QLineEdit or a QPlainTextEdit; never rich text.
+// A multi-line box makes its QPlainTextEdit (with its viewport and scroll
+// bars the costliest control of the window) when it is first shown or
+// used, or at makeEditor(): the window makes those on the pages not shown
+// at start after its first frame. Callers cannot tell the difference.
 
 #include "text/gbk_text.h"
 
+#include <QColor>
 #include <QWidget>
 
 class QLineEdit;
@@ -54,8 +59,15 @@ public:
     // Whether a line was marked right-to-left (tests).
     bool lineIsRightToLeft(int line) const;
 
-    // The Qt widget that takes the keyboard (for tests and focus).
+    // Text and background colours of the editing area, instead of the
+    // skin's.
+    void setColours(const QColor& text, const QColor& base);
+
+    // The Qt widget that takes the keyboard (for tests and focus); made
+    // now if it was not yet.
     QWidget* editor() const;
+    // Makes the editor now if it was not yet: a multi-line box's may wait.
+    void makeEditor() { editor(); }
 
 signals:
     void textChanged();
@@ -65,10 +77,23 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void onNativeChange();
+    QPlainTextEdit* multi() const; // null for a one-line box
+    void buildMultiLine();
+    void finishEditor(QWidget* editor);
+    void applyColours();
 
+    EditBoxStyle m_style;
+    // The palette's inactive base and text when the box was made, before
+    // any skin: an editor made later hides its selection with the same.
+    QColor m_inactiveBase;
+    QColor m_inactiveText;
+    QColor m_textColour;
+    QColor m_baseColour;
     QLineEdit* m_line = nullptr;
     QPlainTextEdit* m_multi = nullptr;
     bool m_writing = false;

@@ -1,5 +1,6 @@
 #include "app/window/main_window.h"
 
+#include "app/controls/edit_box.h"
 #include "app/window/after_first_frame.h"
 #include "app/window/canned_replies_page.h"
 #include "app/window/memory_list.h"
@@ -32,10 +33,13 @@ MainWindow::MainWindow()
     setWindowIcon(QIcon(QStringLiteral(":/assets/icon.png")));
     setFixedSize(kWindowWidth, kWindowHeight);
     m_controls = buildWindowControls(this);
-    // The 常用语 page is off the first screen: its lists and fields are
-    // built after the first frame, or when something needs them earlier.
+    // Off the first screen: the text boxes of the 在线客服 and 历史记录
+    // pages and the 常用语 page. Their editors, lists and fields are made
+    // after the first frame, or when something needs them earlier.
     m_afterFirstFrame = new AfterFirstFrame(this);
-    m_afterFirstFrame->add([c = m_controls] {
+    m_afterFirstFrame->add([this, c = m_controls] {
+        for (EditBox* box : findChildren<EditBox*>())
+            box->makeEditor();
         c.cannedRepliesPage->build();
         c.memoryList->build();
     });

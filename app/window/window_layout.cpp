@@ -88,11 +88,7 @@ void applyLook(QWidget* control, unsigned look)
 {
     if (look & LogText) {
         control->setFont(pixelFont(16));
-        QWidget* editor = static_cast<EditBox*>(control)->editor();
-        QPalette palette = editor->palette();
-        palette.setColor(QPalette::Text, QColor(0x80, 0x80, 0x80));
-        palette.setColor(QPalette::Base, Qt::white);
-        editor->setPalette(palette);
+        static_cast<EditBox*>(control)->setColours(QColor(0x80, 0x80, 0x80), Qt::white);
     }
     if (look & RedNotice) {
         QFont font = pixelFont(12);
@@ -196,7 +192,9 @@ Controls buildWindowControls(QWidget* window)
     c.forgetMemoryButton->hide();
     c.forgetMemoryButton->setToolTip(fromUtf8("忘记这条翻译记忆，改用翻译服务"));
     // A reply is written in the input and corrected in the English pane:
-    // Tab goes between the two.
+    // Tab goes between the two. The pair's filters must be installed before
+    // any flow's, which see a key first (the canned list takes Tab), so the
+    // English pane's editor is made now.
     pairFocus(c.inputBox->editor(), c.myTranslationBox->editor());
 
     c.backgroundPicture->setPixmap(loadPicture(Picture::Background));

@@ -330,3 +330,47 @@ TEST_F(FileListBoxTest, SelectionEventOnlyForTheUserAndKeptAcrossRebuild)
 }
 
 } // namespace
+
+// A multi-line box makes its editor when first shown or used; made that
+// late, under the application's style sheet and after its neighbours, it
+// must still look and take the focus as if made with the box.
+TEST(LateEditor, KeepsTheBoxsFontAndItsPlaceInTheFocusChain)
+{
+    const QString sheetBefore = qApp->styleSheet();
+    qApp->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid #acbac3; background: #ffffff; }"));
+    {
+        QWidget window;
+        window.resize(300, 200);
+        auto* before = new QLineEdit(&window);
+        auto* box = new EditBox({true, true, false, true}, &window);
+        box->setGeometry(0, 30, 300, 100);
+        QFont font = box->font();
+        font.setPixelSize(23);
+        box->setFont(font);
+        auto* after = new QLineEdit(&window);
+        after->move(0, 140);
+
+        // An empty write leaves nothing to make.
+        QSignalSpy changes(box, &EditBox::textChanged);
+        box->setText(GbkText());
+        EXPECT_EQ(changes.count(), 1);
+        EXPECT_EQ(window.findChild<QPlainTextEdit*>(), nullptr);
+
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        auto* editor = window.findChild<QPlainTextEdit*>();
+        ASSERT_NE(editor, nullptr) << "made when shown";
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->geometry(), box->rect());
+        EXPECT_EQ(editor->font().pixelSize(), 23);
+        EXPECT_EQ(editor->viewport()->font().pixelSize(), 23);
+
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+    }
+    qApp->setStyleSheet(sheetBefore);
+}
