@@ -33,7 +33,16 @@ CustomerLanguageBox::CustomerLanguageBox(QWidget* parent)
 
 void CustomerLanguageBox::setLanguages(const std::vector<std::string>& codes)
 {
-    const std::string shown = chosen();
+    m_offered = codes;
+}
+
+void CustomerLanguageBox::makeEntries()
+{
+    if (!m_offered)
+        return;
+    const std::vector<std::string> codes = std::move(*m_offered);
+    m_offered.reset();
+    const std::string shown = currentData().toString().toStdString();
     m_showing = true;
     while (count() > 1)
         removeItem(count() - 1);
@@ -44,8 +53,15 @@ void CustomerLanguageBox::setLanguages(const std::vector<std::string>& codes)
     m_showing = false;
 }
 
+void CustomerLanguageBox::showEvent(QShowEvent* event)
+{
+    makeEntries();
+    QComboBox::showEvent(event);
+}
+
 void CustomerLanguageBox::showState(const std::string& detected, const std::string& fixed)
 {
+    makeEntries();
     m_showing = true;
     m_detected = detected;
     setItemText(0, automaticCaption(detected));
@@ -60,6 +76,7 @@ void CustomerLanguageBox::showState(const std::string& detected, const std::stri
 
 std::string CustomerLanguageBox::chosen() const
 {
+    const_cast<CustomerLanguageBox*>(this)->makeEntries();
     return currentData().toString().toStdString();
 }
 

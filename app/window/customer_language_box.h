@@ -5,6 +5,7 @@
 // operator's pick; CustomerLanguageFlow keeps the state. UI thread.
 
 #include <QComboBox>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,11 @@ class CustomerLanguageBox : public QComboBox {
 public:
     explicit CustomerLanguageBox(QWidget* parent);
 
-    // The fixed languages offered, as codes ("es", "ar"), in order.
+    // The fixed languages offered, as codes ("es", "ar"), in order. Their
+    // entries (a name each, asked of ICU) are made when next needed: the
+    // box shown, its state read or changed, or makeEntries().
     void setLanguages(const std::vector<std::string>& codes);
+    void makeEntries();
     // What detection says and the operator's fixed language (empty:
     // automatic); a fixed one not offered is added for the account.
     void showState(const std::string& detected, const std::string& fixed);
@@ -27,9 +31,13 @@ signals:
     // The operator picked an entry: a code, or empty for 自动.
     void languageChosen(const std::string& code);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     int indexOf(const std::string& code) const;
 
+    std::optional<std::vector<std::string>> m_offered; // not made into entries yet
     std::string m_detected = "en";
     bool m_showing = false;
 };

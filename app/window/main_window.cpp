@@ -3,6 +3,7 @@
 #include "app/controls/edit_box.h"
 #include "app/window/after_first_frame.h"
 #include "app/window/canned_replies_page.h"
+#include "app/window/customer_language_box.h"
 #include "app/window/memory_list.h"
 #include "app/window/window_layout.h"
 
@@ -34,12 +35,14 @@ MainWindow::MainWindow()
     setFixedSize(kWindowWidth, kWindowHeight);
     m_controls = buildWindowControls(this);
     // Off the first screen: the text boxes of the 在线客服 and 历史记录
-    // pages and the 常用语 page. Their editors, lists and fields are made
-    // after the first frame, or when something needs them earlier.
+    // pages, the 客户语言 entries and the 常用语 page. Their editors, entries,
+    // lists and fields are made after the first frame, or when something
+    // needs them earlier.
     m_afterFirstFrame = new AfterFirstFrame(this);
     m_afterFirstFrame->add([this, c = m_controls] {
         for (EditBox* box : findChildren<EditBox*>())
             box->makeEditor();
+        c.customerLanguageBox->makeEntries();
         c.cannedRepliesPage->build();
         c.memoryList->build();
     });
