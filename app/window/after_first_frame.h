@@ -1,7 +1,8 @@
 #pragma once
 // Work that waits until the window has drawn its first frame: what is not
-// on the first screen (the 常用语 page, the desktop's portal) is built or
-// asked for then, so the window appears sooner. UI thread only.
+// on the first screen (the text boxes of the pages not shown at start, the
+// 常用语 page, the desktop's portal) is built or asked for then, so the
+// window appears sooner. UI thread only.
 
 #include <QObject>
 #include <functional>
