@@ -154,9 +154,19 @@ void EditBox::finishEditor(QWidget* editor)
     editor->installEventFilter(this);
 }
 
+bool EditBox::editorPending() const
+{
+    return m_style.multiLine && !m_multi;
+}
+
+QWidget* EditBox::madeEditor() const
+{
+    return m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
+}
+
 QPlainTextEdit* EditBox::multi() const
 {
-    if (m_style.multiLine && !m_multi)
+    if (editorPending())
         const_cast<EditBox*>(this)->buildMultiLine();
     return m_multi;
 }
@@ -170,7 +180,7 @@ void EditBox::setColours(const QColor& text, const QColor& base)
 
 void EditBox::applyColours()
 {
-    QWidget* editor = m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
+    QWidget* editor = madeEditor();
     if (!editor || !m_textColour.isValid())
         return;
     QPalette palette = editor->palette();
@@ -194,7 +204,7 @@ void EditBox::showEvent(QShowEvent* event)
 
 GbkText EditBox::text() const
 {
-    if (m_style.multiLine && !m_multi)
+    if (editorPending())
         return {}; // never made, never written
     return m_multi ? fromParagraphs(m_multi->toPlainText()) : fromQString(m_line->text());
 }
@@ -203,14 +213,13 @@ void EditBox::setText(const GbkText& text)
 {
     // Qt's own signal may fire zero, one or several times for one write;
     // the program's contract is exactly one, after the write.
-    if (!text.empty() || !m_style.multiLine || m_multi) {
-        multi();
-    } else {
+    if (text.empty() && editorPending()) {
         // Empty it stays, until an editor is made empty.
         ++m_revision;
         emit textChanged();
         return;
     }
+    multi();
     ++m_revision;
     m_writing = true;
     if (m_multi)
@@ -251,7 +260,7 @@ GbkText EditBox::append(const GbkText& text)
 QWidget* EditBox::editor() const
 {
     multi();
-    return m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line);
+    return madeEditor();
 }
 
 bool EditBox::eventFilter(QObject* watched, QEvent* event)
@@ -269,7 +278,7 @@ void EditBox::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     // The editor fills the whole box, whatever height Qt would prefer.
-    if (QWidget* made = m_multi ? static_cast<QWidget*>(m_multi) : static_cast<QWidget*>(m_line))
+    if (QWidget* made = madeEditor())
         made->setGeometry(rect());
 }
 
@@ -332,7 +341,7 @@ void EditBox::onNativeChange()
 
 void EditBox::setPlaceholder(const GbkText& text)
 {
-    if (text.empty() && m_style.multiLine && !m_multi)
+    if (text.empty() && editorPending())
         return; // what an editor made later starts with
     multi();
     const QString placeholder = toQString(text);

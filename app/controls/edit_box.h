@@ -82,7 +82,11 @@ protected:
 
 private:
     void onNativeChange();
-    QPlainTextEdit* multi() const; // null for a one-line box
+    // A multi-line box whose editor is not made yet.
+    bool editorPending() const;
+    // The editor if it is made; null while pending.
+    QWidget* madeEditor() const;
+    QPlainTextEdit* multi() const; // makes a pending editor; null for a one-line box
     void buildMultiLine();
     void finishEditor(QWidget* editor);
     void applyColours();
