@@ -17,9 +17,11 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,19 +76,30 @@ public:
 // display, then kills it (no shutdown sequence: only the start is timed).
 class MapWatcher {
 public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Times {
+        Clock::duration toMap{};  // the spawn to the map notice: the start
+        Clock::duration reaped{}; // the kill to the process gone
+    };
+
     bool ok() const { return m_notices.ok(); }
 
-    // False when the program ended or the connection broke first.
-    bool startAndWaitForMap(const std::string& program, char** environment)
+    // Nothing when the program ended or the connection broke first.
+    std::optional<Times> startAndWaitForMap(const std::string& program, char** environment)
     {
         char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
         pid_t pid = 0;
+        const auto spawned = Clock::now();
         if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environment) != 0)
-            return false;
+            return std::nullopt;
         const bool mapped = m_notices.waitForAnyMap();
+        const auto map = Clock::now();
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
-        return mapped;
+        if (!mapped)
+            return std::nullopt;
+        return Times{map - spawned, Clock::now() - map};
     }
 
 private:
@@ -124,36 +137,48 @@ void runProcessStart(benchmark::State& state, const std::string& program, bool b
         state.SkipWithError("no X connection");
         return;
     }
-    // The started processes' own CPU (user and system, all their threads),
-    // up to the kill after the map: steadier than wall time on a busy machine.
+    // The time is the spawn to the map notice. The kill and the reap after
+    // it are not the start, and a process holding an inotify instance, as
+    // the program does for the files it watches, is gone only after the
+    // kernel's next grace period (about 12 ms here): counted on its own.
+    // The started processes' own CPU (user and system, all their threads,
+    // their exit included): steadier than wall time on a busy machine.
     std::vector<char*> environment = baseline ? baselineEnvironment() : std::vector<char*>();
     const double before = childrenCpuSeconds();
+    std::chrono::duration<double> reaped{};
     for (auto _ : state) {
-        if (!watcher.startAndWaitForMap(program, baseline ? environment.data() : environ))
+        const auto times = watcher.startAndWaitForMap(program, baseline ? environment.data() : environ);
+        if (!times) {
             state.SkipWithError("no window was mapped");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(times->toMap).count());
+        reaped += times->reaped;
     }
-    if (state.iterations() > 0)
+    if (state.iterations() > 0) {
         state.counters["child_cpu_ms"] = 1000.0 * (childrenCpuSeconds() - before) / double(state.iterations());
+        state.counters["reap_ms"] = 1000.0 * reaped.count() / double(state.iterations());
+    }
 }
 
 void BM_ProcessMinimalQtWindow(benchmark::State& state)
 {
     runProcessStart(state, LIAISON_MINIMAL_WINDOW, true);
 }
-BENCHMARK(BM_ProcessMinimalQtWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ProcessMinimalQtWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 void BM_ProcessMinimalTextWindow(benchmark::State& state)
 {
     runProcessStart(state, LIAISON_MINIMAL_TEXT_WINDOW, true);
 }
-BENCHMARK(BM_ProcessMinimalTextWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ProcessMinimalTextWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 void BM_ProcessLiaison(benchmark::State& state)
 {
     const std::string copy = copyProgram();
     runProcessStart(state, copy);
 }
-BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ProcessLiaison)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 // The same with a translation memory full to its cap (20,000 pairs, about
 // 2.8 MB) in the working folder; it is read on a job, not before the window.
@@ -164,7 +189,7 @@ void BM_ProcessLiaisonFullMemory(benchmark::State& state)
     runProcessStart(state, copy);
     std::filesystem::remove(liaison::kMemoryFileName);
 }
-BENCHMARK(BM_ProcessLiaisonFullMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_ProcessLiaisonFullMemory)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 void BM_MinimalQtWindow(benchmark::State& state)
 {
