@@ -165,6 +165,10 @@ bool Program::start()
     m_tray = std::make_unique<TrayFlow>(*m_window);
     connect(c.customerOriginalBox, &EditBox::textChanged, m_tray.get(), [this] { m_tray->noteCustomerMessage(); });
     m_window->afterFirstFrame([this] {
+        // The canned replies and the glossary are read, and their files
+        // watched, once the window is up: neither is on the first screen.
+        m_cannedReplies->start();
+        m_glossary->start();
         m_tray->start();
         if (m_desktopShortcut)
             m_desktopShortcut->setTrayAvailable(m_tray->available());

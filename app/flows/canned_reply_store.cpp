@@ -59,7 +59,6 @@ CannedReplyStore::CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* par
           },
           [this](Read read) { adopt(std::move(read)); })
 {
-    m_reader.reload();
 }
 
 void CannedReplyStore::adopt(Read read)

@@ -1,6 +1,6 @@
 #pragma once
 // The canned replies of this run: "常用语.txt" in the working folder, read
-// at start and again whenever it changes on disk, and written when the
+// from start() on and again whenever it changes on disk, and written when the
 // operator saves the list. UI thread only; the reads run as jobs on the
 // pool given (a large file or a slow disk never holds the window), and a
 // file over kCannedRepliesMaxBytes is refused, unread.
@@ -19,9 +19,12 @@ namespace liaison {
 class CannedReplyStore : public QObject {
     Q_OBJECT
 public:
-    // Starts reading the file on `jobs`, which outlives the store; the list
-    // is empty until `changed` says it is in.
+    // Reads the file on `jobs`, which outlives the store, from start() on;
+    // the list is empty until `changed` says it is in.
     CannedReplyStore(GbkText path, QThreadPool& jobs, QObject* parent = nullptr);
+
+    // Reads the file, and watches it from now on. Once.
+    void start() { m_reader.reload(); }
 
     const CannedReplyIndex& index() const { return m_index; }
     const std::vector<CannedReply>& replies() const { return m_index.replies(); }

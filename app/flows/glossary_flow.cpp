@@ -39,7 +39,6 @@ GlossaryFlow::GlossaryFlow(
 {
     connect(&m_page, &CannedRepliesPage::glossarySaveRequested, this, &GlossaryFlow::save);
     m_page.setGlossaryNotice(QStringLiteral("正在读取术语表…"));
-    m_reader.reload();
 }
 
 QString GlossaryFlow::noticeOf(const Glossary& glossary) const

@@ -49,6 +49,7 @@ TEST_F(TempProgramDirTest, CannedStoreReadsOffTheUiThreadAndRefusesHostileFiles)
         QThreadPool jobs;
         {
             CannedReplyStore store(cannedRepliesPath(), jobs);
+            store.start();
             EXPECT_FALSE(store.loaded()) << "read on the UI thread";
             ASSERT_TRUE(waitUntil([&] { return store.loaded(); }));
             EXPECT_TRUE(store.notice().contains(QString::fromUtf8(row.notice))) << store.notice().toStdString();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -67,6 +68,11 @@ protected:
     {
         startProgram();
         const Controls& c = controls();
+        // The replies come in once the window is up, as the operator sees it.
+        EXPECT_TRUE(waitUntil([&] {
+            const auto* table = c.cannedRepliesPage->findChild<QTableView*>(QStringLiteral("cannedReplyTable"));
+            return table && table->model() && table->model()->rowCount() == 3;
+        }));
         c.accountBox->setText(gbk("acct"));
         c.lookupButton->click();
         EXPECT_TRUE(waitUntil([&] { return c.lookupButton->text() == QStringLiteral("检测与绑定"); }));
