@@ -13,21 +13,19 @@ FileWatch::FileWatch(const GbkText& path, QObject* parent)
     : QObject(parent)
     , m_file(QDir::current().absoluteFilePath(QString::fromStdString(nativePath(path))))
 {
+    m_watcher = new QFileSystemWatcher(this);
+    // An editor saves by writing a new file and renaming it over the old
+    // one: the folder says so, and the file's own watch is gone by then.
     m_settle = new QTimer(this);
     m_settle->setSingleShot(true);
     m_settle->setInterval(100);
     connect(m_settle, &QTimer::timeout, this, &FileWatch::settled);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
 }
 
 void FileWatch::watch()
 {
-    if (!m_watcher) {
-        m_watcher = new QFileSystemWatcher(this);
-        // An editor saves by writing a new file and renaming it over the
-        // old one: the folder says so, and the file's own watch is gone by then.
-        connect(m_watcher, &QFileSystemWatcher::fileChanged, m_settle, qOverload<>(&QTimer::start));
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_settle, qOverload<>(&QTimer::start));
-    }
     const QString folder = QFileInfo(m_file).absolutePath();
     if (!m_watcher->directories().contains(folder))
         m_watcher->addPath(folder);

@@ -20,8 +20,7 @@ public:
     explicit FileWatch(const GbkText& path, QObject* parent = nullptr);
 
     // Watches the file again: call after each read, since a file replaced by
-    // a rename is a new file the old watch never sees. Nothing is watched
-    // (and the system is asked for no watch) before the first call.
+    // a rename is a new file the old watch never sees.
     void watch();
 
 signals:
@@ -29,7 +28,7 @@ signals:
 
 private:
     QString m_file;
-    QFileSystemWatcher* m_watcher = nullptr; // made at the first watch()
+    QFileSystemWatcher* m_watcher = nullptr;
     QTimer* m_settle = nullptr;
 };
 
