@@ -73,9 +73,10 @@ public:
     // desktop for it), puts the window bottom right, above the others, on
     // the account page, shows it, and brings in today's log, the history
     // list and the remembered settings; the canned replies and the
-    // glossary follow the first frame, the memory file a moment later. False on the one fatal condition (the skin engine cannot be
-    // loaded): the error is reported, the window never shown, and nothing
-    // will be sent, looked up or saved.
+    // glossary follow the first frame, the memory file a moment later.
+    // False on the one fatal condition (the skin engine cannot be loaded):
+    // the error is reported, the window never shown, and nothing will be
+    // sent, looked up or saved.
     bool start();
 
     MainWindow& window() { return *m_window; }

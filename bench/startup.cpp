@@ -138,8 +138,8 @@ void runProcessStart(benchmark::State& state, const std::string& program, bool b
         return;
     }
     // The time is the spawn to the map notice. The kill and the reap after
-    // it are not the start, and a process holding an inotify instance, as
-    // the program does for the files it watches, is gone only after the
+    // it are not the start, and a process holding an inotify instance (the
+    // program holds one once it watches its files) is gone only after the
     // kernel's next grace period (about 12 ms here): counted on its own.
     // The started processes' own CPU (user and system, all their threads,
     // their exit included): steadier than wall time on a busy machine.

@@ -1,6 +1,6 @@
 #pragma once
 // The canned replies of this run: "常用语.txt" in the working folder, read
-// from start() on and again whenever it changes on disk, and written when the
+// at start() and again whenever it changes on disk, and written when the
 // operator saves the list. UI thread only; the reads run as jobs on the
 // pool given (a large file or a slow disk never holds the window), and a
 // file over kCannedRepliesMaxBytes is refused, unread.

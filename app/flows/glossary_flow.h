@@ -1,6 +1,6 @@
 #pragma once
-// The glossary of this run: "术语表.txt" in the working folder, read from
-// start() on and again whenever it changes on disk, on the 常用语 pool (a FIFO,
+// The glossary of this run: "术语表.txt" in the working folder, read at
+// start() and again whenever it changes on disk, on the 常用语 pool (a FIFO,
 // a file too large or one that is not text never holds the window), its
 // terms handed to the span policy the engines share (the chains then keep
 // no answer made under the old terms), and shown on the 常用语 page for

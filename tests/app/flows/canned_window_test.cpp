@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTableView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
